@@ -1,0 +1,1 @@
+#include "text/cell_converter.h"
