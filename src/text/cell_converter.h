@@ -18,11 +18,17 @@ struct ConvertRect {
 
 class CellConverter {
 public:
+    // The cell for one colour sample; the scale of the samples is the converter's.
     virtual std::uint16_t cellFor(int red, int green, int blue) const = 0;
+
+    // Releases any earlier table and builds a complete new one.
     virtual void buildTable(int flags) = 0;
 
-    // Cell (c, r) of the region goes to cells[(destRow + r) * 80 + destColumn + c];
-    // nothing is clipped, the caller keeps the region inside both arrays.
+    // One pixel, one 2x2 block or one 4x4 block per cell. Cell (c, r) of the
+    // region goes to cells[(destRow + r) * 80 + destColumn + c]; trailing
+    // columns and rows that do not fill a block are ignored. Nothing is
+    // clipped: the caller keeps the region inside both arrays. The table must
+    // have been built.
     virtual void convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,
                             int destColumn, int destRow, std::uint16_t* cells) const = 0;
     virtual void convert2x2(const std::uint32_t* frame, const ConvertRect& rect, int stride,

@@ -1,1 +1,0 @@
-#include "text/cell_converter.h"

@@ -1,0 +1,184 @@
+#include "text/shade_converter.h"
+
+#include <array>
+#include <climits>
+
+#include "text/block_walk.h"
+
+namespace {
+
+struct ShadeColour {
+    int red;
+    int green;
+    int blue;
+};
+
+// The console colours in attribute order on the 0-63 DAC scale. Dark grey
+// (8) is pushed far out of the cube so that neither it nor any blend with it
+// is ever nearest: every blend it could make reads as a muddier version of
+// one the other fifteen already give.
+constexpr std::array<ShadeColour, 16> shadePalette = {{
+    {0, 0, 0},          // black
+    {0, 0, 42},         // blue
+    {0, 42, 0},         // green
+    {0, 42, 42},        // cyan
+    {42, 0, 0},         // red
+    {42, 0, 42},        // magenta
+    {42, 21, 0},        // brown
+    {42, 42, 42},       // light grey
+    {9999, 9999, 9999}, // dark grey, never chosen
+    {21, 21, 63},       // light blue
+    {21, 63, 21},       // light green
+    {21, 63, 63},       // light cyan
+    {63, 21, 21},       // light red
+    {63, 21, 63},       // light magenta
+    {63, 63, 21},       // yellow
+    {63, 63, 63},       // white
+}};
+
+constexpr int lightShade = 176;
+constexpr int mediumShade = 177;
+constexpr int darkShade = 178;
+constexpr int fullBlock = 219;
+
+// At most 3 * 9999^2, well inside a signed 32-bit int.
+int distance(int red, int green, int blue, int r, int g, int b)
+{
+    return (r - red) * (r - red) + (g - green) * (g - green) + (b - blue) * (b - blue);
+}
+
+// Red in index bits 12-17, green in 6-11, blue in 0-5: the top six bits of
+// each 8-bit channel; bits 24-31 of the pixel fall out.
+std::uint32_t colourIndex(std::uint32_t pixel)
+{
+    return ((pixel & 0x0000fc) << 10) | ((pixel & 0x00fc00) >> 4) | ((pixel & 0xfc0000) >> 18);
+}
+
+}  // namespace
+
+std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
+{
+    // One best distance runs through both passes, and only a strictly nearer
+    // candidate wins, so ties keep the earlier choice.
+    int best = INT_MAX;
+    int character = fullBlock;
+    int foreground = 0;
+    int background = 0;
+
+    int s = 0;
+    for (int i = 0; i < 16; ++i) {
+        const ShadeColour& c = shadePalette[i];
+        const int d = distance(red, green, blue, c.red, c.green, c.blue);
+        if (d < best) {
+            best = d;
+            s = i;
+            foreground = i;
+        }
+    }
+
+    // Only mixes of the nearest solid colour with one other are tried. With
+    // j == s the half-and-half mix is the solid colour itself and cannot win,
+    // but the quarter mixes can: the separate truncations make them a shade
+    // off (42 gives 31 + 10 = 41), which yields a light shade in one colour.
+    const ShadeColour& cs = shadePalette[s];
+    for (int j = 0; j < 16; ++j) {
+        const ShadeColour& cj = shadePalette[j];
+        const int high = j > s ? j : s;
+        const int low = j > s ? s : j;
+
+        int d = distance(red, green, blue, (cj.red + cs.red) / 2, (cj.green + cs.green) / 2,
+                         (cj.blue + cs.blue) / 2);
+        if (d < best) {
+            best = d;
+            character = mediumShade;
+            foreground = high;
+            background = low;
+        }
+
+        // Three quarters j: the higher index gets the dark shade when it is j.
+        d = distance(red, green, blue, (3 * cj.red) / 4 + cs.red / 4,
+                     (3 * cj.green) / 4 + cs.green / 4, (3 * cj.blue) / 4 + cs.blue / 4);
+        if (d < best) {
+            best = d;
+            character = j > s ? darkShade : lightShade;
+            foreground = high;
+            background = low;
+        }
+
+        // Three quarters s.
+        d = distance(red, green, blue, cj.red / 4 + (3 * cs.red) / 4,
+                     cj.green / 4 + (3 * cs.green) / 4, cj.blue / 4 + (3 * cs.blue) / 4);
+        if (d < best) {
+            best = d;
+            character = s > j ? darkShade : lightShade;
+            foreground = high;
+            background = low;
+        }
+    }
+
+    const int attribute = foreground + 16 * background;
+    return static_cast<std::uint16_t>(attribute * 256 + character);
+}
+
+void ShadeConverter::buildTable(int /*flags*/)
+{
+    table.reset();
+    table.reset(new std::uint16_t[tableCells]);
+    for (int r6 = 0; r6 < 64; ++r6)
+        for (int g6 = 0; g6 < 64; ++g6)
+            for (int b6 = 0; b6 < 64; ++b6)
+                table[r6 * 4096 + g6 * 64 + b6] = cellFor(r6, g6, b6);
+}
+
+void ShadeConverter::convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,
+                                int destColumn, int destRow, std::uint16_t* cells) const
+{
+    convertBlocks<1>(frame, rect, stride, destColumn, destRow, cells, table.get(),
+                     [](const std::uint32_t* p, int) { return colourIndex(p[0]); });
+}
+
+// The block means work on two channels per word: red and blue under
+// 0x00ff00ff, green under 0x0000ff00. A channel's sum over the block fits its
+// field (10 bits for four pixels, 12 for sixteen) and red's field ends below
+// bit 16 where blue's begins, so one shift and the same masks give the floor
+// of every channel's mean at once.
+void ShadeConverter::convert2x2(const std::uint32_t* frame, const ConvertRect& rect, int stride,
+                                int destColumn, int destRow, std::uint16_t* cells) const
+{
+    convertBlocks<2>(frame, rect, stride, destColumn, destRow, cells, table.get(),
+                     [](const std::uint32_t* p, int rowStep) {
+                         std::uint32_t redBlue = 0;
+                         std::uint32_t green = 0;
+                         for (int y = 0; y < 2; ++y, p += rowStep)
+                             for (int x = 0; x < 2; ++x) {
+                                 redBlue += p[x] & 0x00ff00ff;
+                                 green += p[x] & 0x0000ff00;
+                             }
+                         return colourIndex(((redBlue >> 2) & 0x00ff00ff) |
+                                            ((green >> 2) & 0x0000ff00));
+                     });
+}
+
+void ShadeConverter::convert4x4(const std::uint32_t* frame, const ConvertRect& rect, int stride,
+                                int destColumn, int destRow, std::uint16_t* cells) const
+{
+    convertBlocks<4>(frame, rect, stride, destColumn, destRow, cells, table.get(),
+                     [](const std::uint32_t* p, int rowStep) {
+                         std::uint32_t redBlue = 0;
+                         std::uint32_t green = 0;
+                         for (int y = 0; y < 4; ++y, p += rowStep)
+                             for (int x = 0; x < 4; ++x) {
+                                 redBlue += p[x] & 0x00ff00ff;
+                                 green += p[x] & 0x0000ff00;
+                             }
+                         return colourIndex(((redBlue >> 4) & 0x00ff00ff) |
+                                            ((green >> 4) & 0x0000ff00));
+                     });
+}
+
+std::span<const std::uint16_t> ShadeConverter::lookupTable() const
+{
+    if (!table)
+        return {};
+    return {table.get(), static_cast<std::size_t>(tableCells)};
+}
