@@ -1,0 +1,15 @@
+// Rotation and perspective projection of a mesh's vertices.
+#pragma once
+
+#include "engine3d/mesh.h"
+
+// Rotates every vertex of every object by angleC in the x-y plane, then angleB
+// in x-z, then angleA in y-z (trig table indices, 0..1023), moves it
+// cameraDistance away from the viewer and projects it with a focal factor of
+// 256 about (centreX, centreY). Writes screenX, screenY and depth.
+// A vertex exactly on the camera plane gets depth 0 (so no triangle through
+// it is drawn) and lands on the centre.
+// The rasterizers carry depths and columns in 16.16, so the mesh must keep
+// every projected depth, column and row within -32768..32767.
+void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, int centreY,
+                 int cameraDistance);
