@@ -13,7 +13,7 @@ namespace {
 // and j * xStep are exactly what stepping across the hidden part would
 // have reached.
 template <typename Combine>
-void stretchBlit(const std::uint32_t* image, FrameBuffer& frame, int srcWidth, int srcHeight,
+void stretchBlit(const std::uint32_t* image, std::uint32_t* frame, int srcWidth, int srcHeight,
                  int dstWidth, int dstHeight, int centreColumn, int centreRow, Combine combine)
 {
     const int left = centreColumn - (dstWidth >> 1);
@@ -44,7 +44,7 @@ void stretchBlit(const std::uint32_t* image, FrameBuffer& frame, int srcWidth, i
 
 }  // namespace
 
-void blitAdd(const std::uint32_t* image, FrameBuffer& frame, int srcWidth, int srcHeight,
+void blitAdd(const std::uint32_t* image, std::uint32_t* frame, int srcWidth, int srcHeight,
              int dstWidth, int dstHeight, int centreColumn, int centreRow, float intensity)
 {
     if (!(intensity > 0))
@@ -56,7 +56,7 @@ void blitAdd(const std::uint32_t* image, FrameBuffer& frame, int srcWidth, int s
                 });
 }
 
-void blitSub(const std::uint32_t* image, FrameBuffer& frame, int srcWidth, int srcHeight,
+void blitSub(const std::uint32_t* image, std::uint32_t* frame, int srcWidth, int srcHeight,
              int dstWidth, int dstHeight, int centreColumn, int centreRow, float intensity)
 {
     if (!(intensity > 0))
