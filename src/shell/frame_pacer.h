@@ -1,0 +1,29 @@
+// Presenting at most one frame per display refresh. A terminal, unlike a
+// console write, does not hold the program back: frames run back to back
+// would pin a core and flood the terminal with output it cannot show.
+// Animation follows the song clock, so pacing changes the load, not the show.
+#pragma once
+
+#include <chrono>
+
+using PaceClock = std::chrono::steady_clock;
+
+// When the frame after one due at `due` is due, seen at `now`: one interval
+// later, unless that is more than an interval past, when the schedule starts
+// afresh from `now` instead of rushing through the backlog.
+PaceClock::time_point nextFrameDue(PaceClock::time_point due, PaceClock::time_point now,
+                                   PaceClock::duration interval);
+
+class FramePacer {
+public:
+    // At most `framesPerSecond` frames a second; 0 never waits.
+    explicit FramePacer(int framesPerSecond);
+
+    // Sleeps until the next frame is due, or until `stop` turns true after a
+    // signal cut the sleep short.
+    void waitForNextFrame(bool (*stop)());
+
+private:
+    PaceClock::duration interval{};
+    PaceClock::time_point due;
+};

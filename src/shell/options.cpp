@@ -1,0 +1,135 @@
+#include "shell/options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int maxFps = 1000;
+
+bool readWholeNumber(const char* text, int low, int high, int& number)
+{
+    const char* end = text + std::strlen(text);
+    int value = 0;
+    const auto [rest, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || rest != end || value < low || value > high)
+        return false;
+    number = value;
+    return true;
+}
+
+struct OptionRow {
+    std::string_view name;
+    const char* argument;  // what --help calls its value; nullptr when it takes none
+    const char* help;
+    // Stores the value; false when it is not acceptable, with `problem` naming why.
+    bool (*apply)(Options& options, const char* value, std::string& problem);
+};
+
+// One row per option: parsing and --help both read this table.
+constexpr std::array optionRows = {
+    OptionRow{"--fps", "N", "present at most N frames per second (default 60; 0: no limit)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, 0, maxFps, options.fps))
+                      return true;
+                  problem = "--fps takes a whole number from 0 to 1000, not '" + std::string(value) + "'";
+                  return false;
+              }},
+    OptionRow{"--silent", nullptr, "play the song into a silent output, without opening an audio device",
+              [](Options& options, const char*, std::string&) {
+                  options.silent = true;
+                  return true;
+              }},
+    OptionRow{"--fixed-fps", "N",
+              "advance the song by exactly 1/N s per frame, silently (reproducible runs)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, 1, maxFps, options.fixedFps))
+                      return true;
+                  problem = "--fixed-fps takes a whole number from 1 to 1000, not '" + std::string(value) + "'";
+                  return false;
+              }},
+    OptionRow{"--help", nullptr, "print this help and exit",
+              [](Options& options, const char*, std::string&) {
+                  options.help = true;
+                  return true;
+              }},
+};
+
+}  // namespace
+
+bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem)
+{
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (!word.starts_with("--"))
+            continue;  // "ascii" and any other plain word
+
+        // "--fps 30" and "--fps=30" both work.
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
+        std::string inlineValue;
+        if (equals != std::string_view::npos)
+            inlineValue = word.substr(equals + 1);
+
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : optionRows)
+            if (candidate.name == name)
+                row = &candidate;
+        if (!row) {
+            problem = "unknown option " + std::string(name) + " (see --help)";
+            return false;
+        }
+
+        const char* value = nullptr;
+        if (row->argument) {
+            if (equals != std::string_view::npos)
+                value = inlineValue.c_str();
+            else if (i + 1 < words.size())
+                value = words[++i];
+            else {
+                problem = std::string(name) + " needs a value: " + std::string(name) + " " + row->argument;
+                return false;
+            }
+        } else if (equals != std::string_view::npos) {
+            problem = std::string(name) + " takes no value";
+            return false;
+        }
+        if (!row->apply(options, value, problem))
+            return false;
+    }
+    return true;
+}
+
+bool asksForAscii(std::span<const char* const> words)
+{
+    for (const char* word : words)
+        if (std::strcmp(word, "ascii") == 0)
+            return true;
+    return false;
+}
+
+std::string usageText()
+{
+    std::string text =
+        "usage: quorvalenti [ascii] [options]\n"
+        "\n"
+        "Plays the demo in this terminal (at least 80x50 cells, UTF-8).\n"
+        "\n"
+        "  ascii             grey ASCII characters instead of coloured shades\n";
+    for (const OptionRow& row : optionRows) {
+        std::string left = "  " + std::string(row.name);
+        if (row.argument)
+            left += std::string(" ") + row.argument;
+        left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
+        text += left + row.help + "\n";
+    }
+    text +=
+        "\n"
+        "Keys: Escape ends the show; Ctrl-C ends it at once.\n"
+        "Exit status: 0 after Escape or the end of the show; 1 when it was ended by a signal\n"
+        "(Ctrl-C, SIGTERM, SIGHUP), the song could not be started, or there is no terminal.\n";
+    return text;
+}

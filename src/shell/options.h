@@ -1,0 +1,24 @@
+// The command line. The show's own word is "ascii" (grey glyphs instead of
+// coloured shades); any other plain word is ignored. Options of this port
+// begin with "--" and never change what the show looks like.
+#pragma once
+
+#include <span>
+#include <string>
+
+struct Options {
+    bool help = false;
+    int fps = 60;          // frames presented per second at most; 0 runs them back to back
+    bool silent = false;   // no audio device: the song plays into a silent output
+    int fixedFps = 0;      // when above 0, the song clock steps exactly 1/fixedFps s per frame
+};
+
+// Reads the "--" options of `words` (the program's name first). On an unknown
+// option or a bad value, returns false with a one-line `problem`.
+bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem);
+
+// True when any word, the program's name included, is exactly "ascii".
+bool asksForAscii(std::span<const char* const> words);
+
+// What --help prints.
+std::string usageText();
