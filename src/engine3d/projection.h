@@ -10,6 +10,7 @@
 // A vertex exactly on the camera plane gets depth 0 (so no triangle through
 // it is drawn) and lands on the centre.
 // The rasterizers carry depths and columns in 16.16, so the mesh must keep
-// every projected depth, column and row within -32768..32767.
+// every projected depth, column and row of a drawn triangle within
+// -16384..16383.
 void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, int centreY,
                  int cameraDistance);

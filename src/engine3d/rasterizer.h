@@ -5,7 +5,8 @@
 // a pixel is written only where the stored depth is less than the new one
 // (an equal depth loses). Rows are walked top to bottom, the bottom row of a
 // triangle is never drawn, and everything is clipped to the 80x50 frame.
-// Columns, rows and depths must lie within -32768..32767.
+// Columns, rows and depths must lie within -16384..16383, so that their
+// differences fit 16.16.
 #pragma once
 
 #include <cstdint>
