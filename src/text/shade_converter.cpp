@@ -41,6 +41,44 @@ constexpr int mediumShade = 177;
 constexpr int darkShade = 178;
 constexpr int fullBlock = 219;
 
+// The mixes tried with the nearest solid colour s, in the order they are
+// tried: for each j from 0 to 15, half j and half s, three quarters j, then
+// three quarters s. Each term is truncated on its own.
+enum BlendKind { halfAndHalf, mostlyJ, mostlyS };
+constexpr int blendsPerSolid = 16 * 3;
+
+constexpr int mix(int j, int s, int kind)
+{
+    switch (kind) {
+    case halfAndHalf:
+        return (j + s) / 2;
+    case mostlyJ:
+        return (3 * j) / 4 + s / 4;
+    default:
+        return j / 4 + (3 * s) / 4;
+    }
+}
+
+// Channels kept apart so that the 48 distances of a sample vectorise.
+struct BlendColours {
+    std::array<int, blendsPerSolid> red;
+    std::array<int, blendsPerSolid> green;
+    std::array<int, blendsPerSolid> blue;
+};
+
+constexpr std::array<BlendColours, 16> blendsWith = [] {
+    std::array<BlendColours, 16> blends{};
+    for (int s = 0; s < 16; ++s)
+        for (int j = 0; j < 16; ++j)
+            for (int kind = halfAndHalf; kind <= mostlyS; ++kind) {
+                const int k = j * 3 + kind;
+                blends[s].red[k] = mix(shadePalette[j].red, shadePalette[s].red, kind);
+                blends[s].green[k] = mix(shadePalette[j].green, shadePalette[s].green, kind);
+                blends[s].blue[k] = mix(shadePalette[j].blue, shadePalette[s].blue, kind);
+            }
+    return blends;
+}();
+
 // At most 3 * 9999^2, well inside a signed 32-bit int.
 int distance(int red, int green, int blue, int r, int g, int b)
 {
@@ -61,10 +99,6 @@ std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
     // One best distance runs through both passes, and only a strictly nearer
     // candidate wins, so ties keep the earlier choice.
     int best = INT_MAX;
-    int character = fullBlock;
-    int foreground = 0;
-    int background = 0;
-
     int s = 0;
     for (int i = 0; i < 16; ++i) {
         const ShadeColour& c = shadePalette[i];
@@ -72,7 +106,6 @@ std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
         if (d < best) {
             best = d;
             s = i;
-            foreground = i;
         }
     }
 
@@ -80,40 +113,33 @@ std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
     // j == s the half-and-half mix is the solid colour itself and cannot win,
     // but the quarter mixes can: the separate truncations make them a shade
     // off (42 gives 31 + 10 = 41), which yields a light shade in one colour.
-    const ShadeColour& cs = shadePalette[s];
-    for (int j = 0; j < 16; ++j) {
-        const ShadeColour& cj = shadePalette[j];
-        const int high = j > s ? j : s;
-        const int low = j > s ? s : j;
+    const BlendColours& blends = blendsWith[s];
+    int distances[blendsPerSolid];
+    for (int k = 0; k < blendsPerSolid; ++k)
+        distances[k] = distance(red, green, blue, blends.red[k], blends.green[k], blends.blue[k]);
+    int winner = -1;
+    for (int k = 0; k < blendsPerSolid; ++k)
+        if (distances[k] < best) {
+            best = distances[k];
+            winner = k;
+        }
 
-        int d = distance(red, green, blue, (cj.red + cs.red) / 2, (cj.green + cs.green) / 2,
-                         (cj.blue + cs.blue) / 2);
-        if (d < best) {
-            best = d;
+    int character = fullBlock;
+    int foreground = s;
+    int background = 0;
+    if (winner >= 0) {
+        const int j = winner / 3;
+        const int kind = winner % 3;
+        foreground = j > s ? j : s;
+        background = j > s ? s : j;
+        // The shade gives the foreground its share of the mix: dark when the
+        // higher index weighs three quarters, light when it weighs one.
+        if (kind == halfAndHalf)
             character = mediumShade;
-            foreground = high;
-            background = low;
-        }
-
-        // Three quarters j: the higher index gets the dark shade when it is j.
-        d = distance(red, green, blue, (3 * cj.red) / 4 + cs.red / 4,
-                     (3 * cj.green) / 4 + cs.green / 4, (3 * cj.blue) / 4 + cs.blue / 4);
-        if (d < best) {
-            best = d;
+        else if (kind == mostlyJ)
             character = j > s ? darkShade : lightShade;
-            foreground = high;
-            background = low;
-        }
-
-        // Three quarters s.
-        d = distance(red, green, blue, cj.red / 4 + (3 * cs.red) / 4,
-                     cj.green / 4 + (3 * cs.green) / 4, cj.blue / 4 + (3 * cs.blue) / 4);
-        if (d < best) {
-            best = d;
+        else
             character = s > j ? darkShade : lightShade;
-            foreground = high;
-            background = low;
-        }
     }
 
     const int attribute = foreground + 16 * background;

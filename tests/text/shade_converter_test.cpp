@@ -1,0 +1,178 @@
+#include "text/shade_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "index_echo.h"
+
+namespace {
+
+constexpr std::uint16_t cell(int character, int attribute)
+{
+    return static_cast<std::uint16_t>(attribute << 8 | character);
+}
+
+// Builds its table once; the build is the expensive part.
+class ShadeTable : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        converter = new ShadeConverter;
+        converter->buildTable(0xffff);
+    }
+    static void TearDownTestSuite()
+    {
+        delete converter;
+        converter = nullptr;
+    }
+
+    static std::uint16_t convertPixel(std::uint32_t pixel)
+    {
+        std::uint16_t out = 0xdead;
+        converter->convert1x1(&pixel, {0, 0, 1, 1}, 1, 0, 0, &out);
+        return out;
+    }
+
+    static ShadeConverter* converter;
+};
+
+ShadeConverter* ShadeTable::converter = nullptr;
+
+TEST_F(ShadeTable, CellForPicksTheNearestSolidOrBlend)
+{
+    struct Case {
+        int red, green, blue;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, cell(219, 0x00)},      {63, 63, 63, cell(219, 0x0f)},
+        {42, 42, 42, cell(219, 0x07)},   {48, 0, 0, cell(219, 0x04)},
+        {21, 21, 21, cell(177, 0x36)},   {63, 0, 0, cell(177, 0x4c)},
+        {0, 0, 63, cell(177, 0x19)},     {32, 32, 32, cell(178, 0x07)},
+        {63, 63, 0, cell(178, 0x6e)},    {0, 0, 32, cell(178, 0x01)},
+        {10, 10, 10, cell(176, 0x07)},   {17, 17, 17, cell(176, 0x0f)},
+        {5, 5, 5, cell(176, 0x06)},      {15, 0, 0, cell(176, 0x04)},
+        {10, 20, 30, cell(176, 0x1a)},
+        // The truncated quarter mixes of light grey with itself come out at 41.
+        {40, 40, 40, cell(176, 0x77)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+                     std::to_string(c.blue));
+        EXPECT_EQ(converter->cellFor(c.red, c.green, c.blue), c.expected);
+    }
+}
+
+TEST_F(ShadeTable, TableHoldsEveryColoursCell)
+{
+    const std::span<const std::uint16_t> table = converter->lookupTable();
+    ASSERT_EQ(table.size(), 262144u);
+
+    int characters[256] = {};
+    int sameColourShades = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int character = table[i] & 0xff;
+        const int foreground = (table[i] >> 8) & 0xf;
+        const int background = table[i] >> 12;
+        ++characters[character];
+        if (character != 219 && foreground == background)
+            ++sameColourShades;
+        if (foreground == 8 || background == 8 || foreground < background)
+            ADD_FAILURE() << "index " << i << " cell " << std::hex << table[i];
+    }
+    EXPECT_EQ(characters[176], 91931);
+    EXPECT_EQ(characters[177], 84047);
+    EXPECT_EQ(characters[178], 84083);
+    EXPECT_EQ(characters[219], 2083);
+    EXPECT_EQ(characters[176] + characters[177] + characters[178] + characters[219], 262144);
+    EXPECT_EQ(sameColourShades, 3598);
+
+    // Spot checks that the table is laid out red, green, blue from the top.
+    EXPECT_EQ(table[63 * 4096], converter->cellFor(63, 0, 0));
+    EXPECT_EQ(table[63 * 64], converter->cellFor(0, 63, 0));
+    EXPECT_EQ(table[10 * 4096 + 20 * 64 + 30], converter->cellFor(10, 20, 30));
+}
+
+TEST_F(ShadeTable, RebuildGivesTheSameTable)
+{
+    const std::span<const std::uint16_t> first = converter->lookupTable();
+    const std::vector<std::uint16_t> copy(first.begin(), first.end());
+    converter->buildTable(0);
+    const std::span<const std::uint16_t> second = converter->lookupTable();
+    ASSERT_EQ(second.size(), copy.size());
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), copy.begin()));
+}
+
+TEST_F(ShadeTable, PixelsIndexByTheirTopSixBitsPerChannel)
+{
+    EXPECT_EQ(convertPixel(0x00ffffff), cell(219, 0x0f));
+    EXPECT_EQ(convertPixel(0x000000ff), converter->cellFor(63, 0, 0));
+    EXPECT_EQ(convertPixel(0x00ff0000), converter->cellFor(0, 0, 63));
+    EXPECT_EQ(convertPixel(0xff000000), cell(219, 0x00));
+    EXPECT_EQ(convertPixel(0x00c08040), converter->cellFor(0x40 >> 2, 0x80 >> 2, 0xc0 >> 2));
+    EXPECT_EQ(convertPixel(0x00030303), converter->cellFor(0, 0, 0));
+}
+
+TEST_F(ShadeTable, BlockOfOneRedPixelAveragesDown)
+{
+    const std::uint32_t block[4] = {0x0000ff, 0, 0, 0};
+    std::uint16_t out = 0;
+    converter->convert2x2(block, {0, 0, 2, 2}, 2, 0, 0, &out);
+    EXPECT_EQ(out, cell(176, 0x04));  // red mean 63 is level 15
+}
+
+// The block means sum two channels per word; each must floor on its own and
+// carry nothing into its neighbour, whatever bits 24-31 hold.
+TEST(ShadeBlockMeans, EachChannelFloorsOnItsOwn)
+{
+    ShadeIndexEcho low(0);
+    ShadeIndexEcho high(16);
+    low.buildTable(0);
+    high.buildTable(0);
+    const auto index = [&](int blockSize, std::uint32_t fill, std::uint32_t corner) {
+        std::vector<std::uint32_t> block(blockSize * blockSize, fill);
+        block[0] = corner;
+        std::uint16_t lowCell = 0;
+        std::uint16_t highCell = 0;
+        const ConvertRect rect{0, 0, blockSize, blockSize};
+        if (blockSize == 2) {
+            low.convert2x2(block.data(), rect, 2, 0, 0, &lowCell);
+            high.convert2x2(block.data(), rect, 2, 0, 0, &highCell);
+        } else {
+            low.convert4x4(block.data(), rect, 4, 0, 0, &lowCell);
+            high.convert4x4(block.data(), rect, 4, 0, 0, &highCell);
+        }
+        return static_cast<std::uint32_t>(highCell) << 16 | lowCell;
+    };
+    const auto colourIndex = [](int r, int g, int b) {
+        return static_cast<std::uint32_t>((r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2));
+    };
+
+    struct Case {
+        const char* name;
+        int blockSize;
+        std::uint32_t fill, corner;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"white 2x2", 2, 0xffffffff, 0xffffffff, colourIndex(255, 255, 255)},
+        {"white 4x4", 4, 0xffffffff, 0xffffffff, colourIndex(255, 255, 255)},
+        {"red 4x4", 4, 0x000000ff, 0xff0000ff, colourIndex(255, 0, 0)},
+        {"green 4x4", 4, 0x0000ff00, 0x0000ff00, colourIndex(0, 255, 0)},
+        {"blue 4x4", 4, 0xffff0000, 0x00ff0000, colourIndex(0, 0, 255)},
+        // 3 * 255 / 4 = 191 and 15 * 255 / 16 = 239 in every channel.
+        {"one black in white 2x2", 2, 0x00ffffff, 0x00000000, colourIndex(191, 191, 191)},
+        {"one black in white 4x4", 4, 0x00ffffff, 0x00000000, colourIndex(239, 239, 239)},
+        // Red 3 * 4 / 4 = 3 stays in level 0; blue (252 + 3 * 255) / 4 = 254.
+        {"mixed 2x2", 2, 0x00ff0004, 0x00fc0000, colourIndex(3, 0, 254)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(index(c.blockSize, c.fill, c.corner), c.expected);
+    }
+}
+
+}  // namespace
