@@ -3,4 +3,5 @@
 FrameBuffer frameBuffer;
 DepthBuffer depthBuffer;
 CellGrid cellGrid;
+FrameBuffer barFrameCopy;
 bool useColour = true;

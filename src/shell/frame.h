@@ -26,6 +26,9 @@ using SceneFn = void (*)(FrameBuffer& frame, DepthBuffer& depth, float ticks);
 extern FrameBuffer frameBuffer;
 extern DepthBuffer depthBuffer;
 extern CellGrid cellGrid;
+// Where the twisted bar scene keeps its finished frame while it scales it
+// by the instrument pulse.
+extern FrameBuffer barFrameCopy;
 
 // False when the command line asks for the grey "ascii" mode.
 extern bool useColour;
