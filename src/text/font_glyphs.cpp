@@ -2,7 +2,7 @@
 // Source: -Misc-Fixed-Medium-R-Normal--13-120-75-75-C-80-ISO10646-1 (Debian xfonts-base, 8x13.pcf.gz),
 // whose licence reads "Public domain font.  Share and enjoy."
 // Cut to 8x12 by dropping the top row; the blanks, the blocks 219-223, ".", "E"
-// and "_" are drawn by the generator. Regenerate with
+// and "_" are drawn by the generator. Regenerate with (Debian xfonts-base, pcf2bdf)
 //   pcf2bdf -o /tmp/8x13.bdf /usr/share/fonts/X11/misc/8x13.pcf.gz
 //   <build>/tools/fontgen/fontgen /tmp/8x13.bdf > src/text/font_glyphs.cpp
 

@@ -1,6 +1,7 @@
 #include "text/glyph_converter.h"
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 #include "text/block_walk.h"
@@ -33,9 +34,7 @@ int quadrantLevel(int c, int firstRow, std::uint8_t columnMask)
 {
     int ink = 0;
     for (int row = firstRow; row < firstRow + quadrantRows; ++row)
-        for (std::uint8_t bits = fontGlyphs[c * glyphHeight + row] & columnMask; bits != 0;
-             bits &= bits - 1)
-            ++ink;
+        ink += std::popcount(static_cast<unsigned>(fontGlyphs[c * glyphHeight + row] & columnMask));
     return ink * 16 / quadrantPixels;
 }
 

@@ -2,8 +2,11 @@
 // font (made for the X11 misc-fixed 8x13, which is public domain) and writes
 // it as src/text/font_glyphs.cpp.
 //
+//   apt-get install xfonts-base pcf2bdf
 //   pcf2bdf -o /tmp/8x13.bdf /usr/share/fonts/X11/misc/8x13.pcf.gz
 //   fontgen /tmp/8x13.bdf > src/text/font_glyphs.cpp
+//
+// Neither package is needed to build the show: the output is committed.
 //
 // Each code is looked up through its Unicode character. The source cell is
 // 13 rows; its top row is dropped, since only glyphs that run the full height
@@ -180,7 +183,7 @@ int main(int argc, char** argv)
         << font.name << " (Debian xfonts-base, 8x13.pcf.gz),\n"
         << "// whose licence reads \"" << font.copyright << "\"\n"
         << "// Cut to 8x12 by dropping the top row; the blanks, the blocks 219-223, \".\", \"E\"\n"
-           "// and \"_\" are drawn by the generator. Regenerate with\n"
+           "// and \"_\" are drawn by the generator. Regenerate with (Debian xfonts-base, pcf2bdf)\n"
            "//   pcf2bdf -o /tmp/8x13.bdf /usr/share/fonts/X11/misc/8x13.pcf.gz\n"
            "//   <build>/tools/fontgen/fontgen /tmp/8x13.bdf > src/text/font_glyphs.cpp\n"
            "\n"
