@@ -14,9 +14,8 @@ struct ShadeColour {
 };
 
 // The console colours in attribute order on the 0-63 DAC scale. Dark grey
-// (8) is pushed far out of the cube so that neither it nor any blend with it
-// is ever nearest: every blend it could make reads as a muddier version of
-// one the other fifteen already give.
+// (8) is pushed far outside the cube, so that neither it nor any mix with it
+// is ever nearest: cells are drawn from the other fifteen colours only.
 constexpr std::array<ShadeColour, 16> shadePalette = {{
     {0, 0, 0},          // black
     {0, 0, 42},         // blue
@@ -92,6 +91,25 @@ std::uint32_t colourIndex(std::uint32_t pixel)
     return ((pixel & 0x0000fc) << 10) | ((pixel & 0x00fc00) >> 4) | ((pixel & 0xfc0000) >> 18);
 }
 
+// The floor of each channel's mean over a square block, two channels per
+// word: red and blue under 0x00ff00ff, green under 0x0000ff00. A channel's
+// sum fits its field (10 bits for four pixels, 12 for sixteen) and red's
+// field ends below bit 16 where blue's begins, so one shift and the same
+// masks divide every channel at once.
+template <int blockSize>
+std::uint32_t blockMean(const std::uint32_t* p, int stride)
+{
+    constexpr int shift = blockSize == 2 ? 2 : 4;  // log2 of the pixel count
+    std::uint32_t redBlue = 0;
+    std::uint32_t green = 0;
+    for (int y = 0; y < blockSize; ++y, p += stride)
+        for (int x = 0; x < blockSize; ++x) {
+            redBlue += p[x] & 0x00ff00ff;
+            green += p[x] & 0x0000ff00;
+        }
+    return ((redBlue >> shift) & 0x00ff00ff) | ((green >> shift) & 0x0000ff00);
+}
+
 }  // namespace
 
 std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
@@ -163,25 +181,12 @@ void ShadeConverter::convert1x1(const std::uint32_t* frame, const ConvertRect& r
                      [](const std::uint32_t* p, int) { return colourIndex(p[0]); });
 }
 
-// The block means work on two channels per word: red and blue under
-// 0x00ff00ff, green under 0x0000ff00. A channel's sum over the block fits its
-// field (10 bits for four pixels, 12 for sixteen) and red's field ends below
-// bit 16 where blue's begins, so one shift and the same masks give the floor
-// of every channel's mean at once.
 void ShadeConverter::convert2x2(const std::uint32_t* frame, const ConvertRect& rect, int stride,
                                 int destColumn, int destRow, std::uint16_t* cells) const
 {
     convertBlocks<2>(frame, rect, stride, destColumn, destRow, cells, table.get(),
                      [](const std::uint32_t* p, int rowStep) {
-                         std::uint32_t redBlue = 0;
-                         std::uint32_t green = 0;
-                         for (int y = 0; y < 2; ++y, p += rowStep)
-                             for (int x = 0; x < 2; ++x) {
-                                 redBlue += p[x] & 0x00ff00ff;
-                                 green += p[x] & 0x0000ff00;
-                             }
-                         return colourIndex(((redBlue >> 2) & 0x00ff00ff) |
-                                            ((green >> 2) & 0x0000ff00));
+                         return colourIndex(blockMean<2>(p, rowStep));
                      });
 }
 
@@ -190,15 +195,7 @@ void ShadeConverter::convert4x4(const std::uint32_t* frame, const ConvertRect& r
 {
     convertBlocks<4>(frame, rect, stride, destColumn, destRow, cells, table.get(),
                      [](const std::uint32_t* p, int rowStep) {
-                         std::uint32_t redBlue = 0;
-                         std::uint32_t green = 0;
-                         for (int y = 0; y < 4; ++y, p += rowStep)
-                             for (int x = 0; x < 4; ++x) {
-                                 redBlue += p[x] & 0x00ff00ff;
-                                 green += p[x] & 0x0000ff00;
-                             }
-                         return colourIndex(((redBlue >> 4) & 0x00ff00ff) |
-                                            ((green >> 4) & 0x0000ff00));
+                         return colourIndex(blockMean<4>(p, rowStep));
                      });
 }
 
