@@ -1,22 +1,92 @@
-// Stand-in until the scenes land: a moving test frame on the real
-// remap, conversion and presentation path.
 #include "scenes/timeline.h"
 
-#include "shell/frame.h"
+#include <limits>
+
+#include "scenes/bar_scene.h"
+#include "scenes/finale_scene.h"
+#include "scenes/logo_overlay.h"
+#include "scenes/mesh_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "scenes/tunnel_scene2.h"
+#include "shell/console.h"
 #include "shell/music.h"
+#include "text/converters.h"
+#include "text/grey_remap.h"
+
+std::int32_t endArmed = 0;
 
 namespace {
-float testTime = 0.0f;
+
+struct TimelineRow {
+    int firstOrder;
+    int lastOrder;
+    SceneFn scene;
+};
+
+constexpr int anyBelow = std::numeric_limits<int>::min();
+constexpr int anyAbove = std::numeric_limits<int>::max();
+
+// The song's order list is the show's only script. Every row whose range
+// holds the order runs, top to bottom, each over the frame the one before
+// left: at orders 9 and 10 the logo over the tunnel, at 16 the finale
+// fading in over the bar. Orders below 0 run the opening.
+constexpr std::array<TimelineRow, 8> timeline{{
+    {anyBelow, 4, openingScene},
+    {5, 10, tunnelScene},
+    {9, 10, logoOverlay},
+    {11, 11, meshScene},
+    {12, 16, barScene},
+    {16, 17, finaleScene},
+    {18, 21, tunnelScene2},
+    {22, anyAbove, finaleScene},
+}};
+
+constexpr int rowsHolding(int order)
+{
+    int count = 0;
+    for (const TimelineRow& row : timeline)
+        count += order >= row.firstOrder && order <= row.lastOrder;
+    return count;
+}
+
+// The most rows that overlap are found at the first order of one of them.
+constexpr bool fitsSceneList()
+{
+    for (const TimelineRow& row : timeline)
+        if (rowsHolding(row.firstOrder) > maxScenesPerFrame)
+            return false;
+    return true;
+}
+static_assert(fitsSceneList());
+
+}  // namespace
+
+SceneList scenesAt(int order)
+{
+    SceneList list;
+    for (const TimelineRow& row : timeline)
+        if (order >= row.firstOrder && order <= row.lastOrder)
+            list.scenes[list.count++] = row.scene;
+    return list;
 }
 
 bool runFrame()
 {
-    testTime += clockStep();
-    const int t = static_cast<int>(testTime * 4.0f);
-    for (int y = 0; y < frameRows; ++y)
-        for (int x = 0; x < frameColumns; ++x) {
-            const std::uint32_t r = (x * 3 + t) & 255, g = (y * 5 + t * 2) & 255, b = ((x ^ y) * 4) & 255;
-            frameBuffer[y * frameColumns + x] = r | g << 8 | b << 16;
-        }
+    const float ticks = clockStep();
+    for (SceneFn scene : scenesAt(songOrder))
+        scene(frameBuffer, depthBuffer, ticks);
+
+    // The song is back at its start after the opening armed the end: the
+    // show is over, and the terminal keeps the frame shown last.
+    if (songOrder == 0 && endArmed == 1)
+        return true;
+
+    greyRemap(frameBuffer);
+    const CellConverter& converter = useColour ? static_cast<const CellConverter&>(shadeConverter)
+                                               : static_cast<const CellConverter&>(glyphConverter);
+    const ConvertRect wholeFrame{0, 0, frameColumns, frameRows};
+    converter.convert1x1(frameBuffer.data(), wholeFrame, frameColumns, 0, 0, cellGrid.data());
+    presentCells();
     return false;
 }

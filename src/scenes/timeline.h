@@ -1,5 +1,28 @@
-// Which scenes run at which song order, and the road of one frame.
+// Which scenes run at which song order, and the road of one frame: clock,
+// scenes, end test, grey remap, conversion, presentation.
 #pragma once
 
-// Runs one frame; true when the show is over (that frame is not shown).
+#include <array>
+#include <cstdint>
+
+#include "shell/frame.h"
+
+constexpr int maxScenesPerFrame = 2;
+
+// Set to 1 by the opening scene and never cleared; from then on the song's
+// wrap back to order 0 ends the show.
+extern std::int32_t endArmed;
+
+// The scene routines that run at a song order, in the order they run.
+struct SceneList {
+    std::array<SceneFn, maxScenesPerFrame> scenes{};
+    int count = 0;
+
+    const SceneFn* begin() const { return scenes.data(); }
+    const SceneFn* end() const { return scenes.data() + count; }
+};
+SceneList scenesAt(int order);
+
+// Runs one frame; true when the show is over, and that frame is neither
+// converted nor shown.
 bool runFrame();

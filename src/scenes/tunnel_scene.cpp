@@ -1,0 +1,92 @@
+#include "scenes/tunnel_scene.h"
+
+#include <cmath>
+
+#include "fx/blit.h"
+#include "fx/fades.h"
+#include "image/builtin_images.h"
+#include "image/pcx.h"
+#include "scenes/polar_tunnel.h"
+#include "shell/music.h"
+#include "shell/trig_tables.h"
+
+float tunnelTime = 0.0f;
+float tunnelFlash = 255.0f;
+bool tunnelFlashFired = false;
+
+namespace {
+
+constexpr int centres = 4;
+constexpr int maxAmplitudeX = 90;  // 45 + 15 * (centres - 1)
+constexpr int maxAmplitudeY = 60;  // 30 + 10 * (centres - 1)
+constexpr int spotSize = 8;
+constexpr int flashOrder = 7;
+constexpr float flashLevel = 128.0f;
+
+TermSums distanceSum;
+TermSums angleSum;
+PolarTerms polarTerms;
+SpotMask spotMask;
+Image tunnelTexture;    // 256 x 256
+Image tunnelAddSprite;  // 80 x 50
+Image tunnelSubSprite;  // 80 x 50
+
+float sinAt(int angle) { return sinTable[angle & trigMask]; }
+float cosAt(int angle) { return cosTable[angle & trigMask]; }
+
+// The wandering of centre k (from 0) with the second angle a2: an offset
+// of at most its amplitudes on either axis.
+int offsetX(int k, int a1, int a2) { return static_cast<int>((45 + 15 * k) * double{cosAt(a1 + 306)} * cosAt(a2)); }
+int offsetY(int k, int a1, int a2) { return static_cast<int>((30 + 10 * k) * double{sinAt(a1)} * sinAt(a2)); }
+
+}  // namespace
+
+void loadTunnelScene()
+{
+    // Every pixel's offset from a polar origin lies within the frame's own
+    // reach from its centre plus the largest wandering.
+    // 162.97946 is 512 / 3.1415 as a float, not 512 / pi: the angle term
+    // reaches 512 on the negative x axis and a hair beyond just below it.
+    polarTerms.build(40 + maxAmplitudeX, 25 + maxAmplitudeY, 162.97946f);
+    spotMask.build(spotSize, 4.0, 80.0);
+    tunnelTexture = decodePcx(tunnelTexturePcx.data(), static_cast<int>(tunnelTexturePcx.size()));
+    tunnelAddSprite = decodePcx(tunnelAddSpritePcx.data(), static_cast<int>(tunnelAddSpritePcx.size()));
+    tunnelSubSprite = decodePcx(tunnelSubSpritePcx.data(), static_cast<int>(tunnelSubSpritePcx.size()));
+}
+
+void tunnelScene(FrameBuffer& frame, DepthBuffer&, float ticks)
+{
+    tunnelTime = static_cast<float>(tunnelTime + double{ticks} * 5.0f);
+    const int it = static_cast<int>(tunnelTime);
+
+    distanceSum.fill(0);
+    angleSum.fill(0);
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it - 226 + 133 * k;
+        const int a2 = 2 * it + 133 + 133 * k;
+        // The first and third centres add 255 less their terms, the second
+        // and fourth their terms moved by the clock.
+        const CentreAdds adds = k % 2 == 0 ? CentreAdds{255, -1, 255, -1} : CentreAdds{it, 1, -it, 1};
+        addCentreTerms(polarTerms, offsetX(k, a1, a2), offsetY(k, a1, a2), adds, distanceSum, angleSum);
+    }
+    lookupTunnelTexture(frame, tunnelTexture.data(), distanceSum, angleSum, it);
+
+    // Half a turn behind a2 the offset is mirrored, which lands the spot's
+    // centre on the polar origin.
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it - 226 + 133 * k;
+        const int a2 = 2 * it - 379 + 133 * k;
+        spotMask.stamp(frame, 36 + offsetX(k, a1, a2), 21 + offsetY(k, a1, a2));
+    }
+
+    const float strength = static_cast<float>(std::fabs(std::sin(tunnelTime * double{0.01f})));
+    blitSub(tunnelSubSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, strength);
+    blitAdd(tunnelAddSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, strength);
+
+    if (!tunnelFlashFired && songOrder >= flashOrder) {
+        tunnelFlashFired = true;
+        tunnelFlash = flashLevel;
+    }
+    brightenFrame(frame, static_cast<int>(tunnelFlash));
+    tunnelFlash = static_cast<float>(tunnelFlash - double{ticks} * 15.0f);
+}

@@ -1,0 +1,79 @@
+#include "scenes/tunnel_scene2.h"
+
+#include "fx/fades.h"
+#include "image/builtin_images.h"
+#include "image/pcx.h"
+#include "scenes/polar_tunnel.h"
+#include "shell/music.h"
+#include "shell/trig_tables.h"
+
+float tunnel2Time = 0.0f;
+float tunnel2Flash = 255.0f;
+bool tunnel2FlashFired = false;
+
+namespace {
+
+constexpr int maxAmplitudeX = 44;  // 33 + 11 for the second centre
+constexpr int maxAmplitudeY = 60;  // 45 + 15 for the second centre
+constexpr int spotSize = 32;
+constexpr int flashOrder = 20;
+constexpr float flashLevel = 255.0f;
+
+TermSums distanceSum;
+TermSums angleSum;
+PolarTerms polarTerms;
+SpotMask spotMask;
+Image tunnel2Texture;  // 256 x 256
+
+float sinAt(int angle) { return sinTable[angle & trigMask]; }
+float cosAt(int angle) { return cosTable[angle & trigMask]; }
+
+// The wandering of centre k (from 0) with the second angle a2: an offset
+// of at most its amplitudes on either axis.
+int offsetX(int k, int a1, int a2) { return static_cast<int>((33 + 11 * k) * double{sinAt(a1)} * cosAt(a2)); }
+int offsetY(int k, int a1, int a2) { return static_cast<int>((45 + 15 * k) * double{sinAt(a1)} * sinAt(a2)); }
+
+}  // namespace
+
+void loadTunnelScene2()
+{
+    tunnel2Texture = decodePcx(tunnel2TexturePcx.data(), static_cast<int>(tunnel2TexturePcx.size()));
+    // 81.48973 is 256 / 3.1415 as a float, not 256 / pi.
+    polarTerms.build(40 + maxAmplitudeX, 25 + maxAmplitudeY, 81.48973f);
+    spotMask.build(spotSize, 16.0, 35.0);
+}
+
+void tunnelScene2(FrameBuffer& frame, DepthBuffer&, float ticks)
+{
+    tunnel2Time = static_cast<float>(tunnel2Time + double{ticks} * 3.0f);
+    const int it = static_cast<int>(tunnel2Time);
+    // The second centre joins only after order 16; the timeline runs this
+    // scene from order 18, so in the show there are always two.
+    const int centres = songOrder > 16 ? 2 : 1;
+
+    distanceSum.fill(0);
+    angleSum.fill(0);
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it + 399 + 133 * k;
+        const int a2 = 2 * it + 133 + 133 * k;
+        // The first centre adds its terms, the second 255 less them.
+        const CentreAdds adds = k % 2 == 0 ? CentreAdds{0, 1, 0, 1} : CentreAdds{255, -1, 255, -1};
+        addCentreTerms(polarTerms, offsetX(k, a1, a2), offsetY(k, a1, a2), adds, distanceSum, angleSum);
+    }
+    lookupTunnelTexture(frame, tunnel2Texture.data(), distanceSum, angleSum, it);
+
+    // Half a turn behind a2 the offset is mirrored, which lands the spot's
+    // centre on the polar origin.
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it + 399 + 133 * k;
+        const int a2 = 2 * it - 379 + 133 * k;
+        spotMask.stamp(frame, 24 + offsetX(k, a1, a2), 9 + offsetY(k, a1, a2));
+    }
+
+    if (!tunnel2FlashFired && songOrder >= flashOrder) {
+        tunnel2FlashFired = true;
+        tunnel2Flash = flashLevel;
+    }
+    brightenFrame(frame, static_cast<int>(tunnel2Flash));
+    tunnel2Flash = static_cast<float>(tunnel2Flash - double{ticks} * 15.0f);
+}

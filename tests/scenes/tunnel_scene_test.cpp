@@ -1,0 +1,238 @@
+#include "scenes/tunnel_scene.h"
+#include "scenes/tunnel_scene2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "fx/blit.h"
+#include "fx/fades.h"
+#include "image/builtin_images.h"
+#include "image/pcx.h"
+#include "scene_fixtures.h"
+#include "shell/music.h"
+#include "shell/trig_tables.h"
+
+namespace {
+
+// What each centre adds to the distance sum A and the angle sum B.
+enum class Adds {
+    inverse,  // A += 255 - D, B += 255 - G
+    plain,    // A += D, B += G
+    clocked,  // A += it + D, B += G - it
+};
+
+// Everything in which the two tunnels differ.
+struct TunnelRecipe {
+    const char* name;
+    SceneFn scene;
+    float& time;
+    float& flash;
+    bool& flashFired;
+    float timeStep;
+    int centresUpTo16;
+    int centresAbove16;
+    int firstAngleStart;  // a1 of the first centre, less it
+    bool cosineX;         // x factor cos(a1 + 306) cos(a2); otherwise sin(a1) cos(a2)
+    int ampX, ampXStep, ampY, ampYStep;
+    float angleScale;
+    Adds oddAdds, evenAdds;  // centres 1, 3 and centres 2, 4
+    int spotSize;
+    double spotRadius, spotScale;
+    int spotLeft, spotTop;
+    bool overlays;
+    int flashOrder;
+    float flashLevel;
+    PcxBytes texture;
+};
+
+const TunnelRecipe first{"tunnelScene", tunnelScene, tunnelTime, tunnelFlash, tunnelFlashFired,
+                         5.0f, 4, 4, -226, true, 45, 15, 30, 10, 162.97946f, Adds::inverse, Adds::clocked,
+                         8, 4.0, 80.0, 36, 21, true, 7, 128.0f, tunnelTexturePcx};
+const TunnelRecipe second{"tunnelScene2", tunnelScene2, tunnel2Time, tunnel2Flash, tunnel2FlashFired,
+                          3.0f, 1, 2, 399, false, 33, 11, 45, 15, 81.48973f, Adds::plain, Adds::inverse,
+                          32, 16.0, 35.0, 24, 9, false, 20, 255.0f, tunnel2TexturePcx};
+
+Image decode(PcxBytes bytes) { return decodePcx(bytes.data(), static_cast<int>(bytes.size())); }
+
+// The tunnel the slow way, as it is defined: a square root, a division and
+// an arctangent for every pixel and centre, halving by floor division, and
+// each spot amount from its formula. It keeps its own clock and flash.
+class DirectTunnel {
+public:
+    explicit DirectTunnel(const TunnelRecipe& tunnel)
+        : recipe(tunnel), texture(decode(tunnel.texture)), addSprite(decode(tunnelAddSpritePcx)),
+          subSprite(decode(tunnelSubSpritePcx)), time(tunnel.time), flash(tunnel.flash),
+          flashFired(tunnel.flashFired)
+    {
+    }
+
+    void draw(FrameBuffer& frame, float ticks, int order)
+    {
+        time = static_cast<float>(time + double{ticks} * recipe.timeStep);
+        const int it = static_cast<int>(time);
+        const int centres = order > 16 ? recipe.centresAbove16 : recipe.centresUpTo16;
+
+        std::vector<long> a(framePixels, 0), b(framePixels, 0);
+        for (int k = 0; k < centres; ++k) {
+            const auto [ox, oy] = offset(k, it, 2 * it + 133 + 133 * k);
+            const Adds adds = k % 2 == 0 ? recipe.oddAdds : recipe.evenAdds;
+            for (int r = 0; r < frameRows; ++r)
+                for (int c = 0; c < frameColumns; ++c) {
+                    const int x = c - 40 + ox, y = r - 25 + oy;
+                    const long d = x == 0 && y == 0 ? 0 : static_cast<long>(1500.0 / std::sqrt(double(x * x + y * y)));
+                    const long g = static_cast<long>(std::atan2(double(y), double(x)) * recipe.angleScale);
+                    const int i = r * frameColumns + c;
+                    switch (adds) {
+                    case Adds::inverse: a[i] += 255 - d, b[i] += 255 - g; break;
+                    case Adds::plain: a[i] += d, b[i] += g; break;
+                    case Adds::clocked: a[i] += it + d, b[i] += g - it; break;
+                    }
+                }
+        }
+        for (int i = 0; i < framePixels; ++i) {
+            const long row = static_cast<long>(std::floor(b[i] / 2.0)) + it;
+            const long column = static_cast<long>(std::floor(a[i] / 2.0)) + it;
+            frame[i] = texture[((row % 256 + 256) % 256) * 256 + (column % 256 + 256) % 256];
+        }
+
+        const int half = recipe.spotSize / 2;
+        for (int k = 0; k < centres; ++k) {
+            const auto [ox, oy] = offset(k, it, 2 * it - 379 + 133 * k);
+            for (int row = 0; row < recipe.spotSize; ++row)
+                for (int column = 0; column < recipe.spotSize; ++column) {
+                    const int x = recipe.spotLeft + ox + column, y = recipe.spotTop + oy + row;
+                    if (x < 0 || x >= frameColumns || y < 0 || y >= frameRows)
+                        continue;
+                    const double distance = std::hypot(row - half, column - half);
+                    const int amount =
+                        std::clamp(static_cast<int>((recipe.spotRadius - distance) * recipe.spotScale), 0, 255);
+                    std::uint32_t& pixel = frame[y * frameColumns + x];
+                    std::uint32_t darkened = 0;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        darkened |= static_cast<std::uint32_t>(std::max(0, int(pixel >> shift & 255) - amount)) << shift;
+                    pixel = darkened;
+                }
+        }
+
+        if (recipe.overlays) {
+            const float s = static_cast<float>(std::abs(std::sin(time * double{0.01f})));
+            blitSub(subSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, s);
+            blitAdd(addSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, s);
+        }
+
+        if (!flashFired && order >= recipe.flashOrder) {
+            flashFired = true;
+            flash = recipe.flashLevel;
+        }
+        brightenFrame(frame, static_cast<int>(flash));
+        flash = static_cast<float>(flash - double{ticks} * 15.0f);
+    }
+
+private:
+    struct Offset {
+        int x, y;
+    };
+
+    Offset offset(int k, int it, int a2) const
+    {
+        const int a1 = it + recipe.firstAngleStart + 133 * k;
+        const double ampX = recipe.ampX + recipe.ampXStep * k, ampY = recipe.ampY + recipe.ampYStep * k;
+        const double xFactor = recipe.cosineX ? ampX * cosTable[(a1 + 306) & 1023] * cosTable[a2 & 1023]
+                                              : ampX * sinTable[a1 & 1023] * cosTable[a2 & 1023];
+        return {static_cast<int>(xFactor), static_cast<int>(ampY * sinTable[a1 & 1023] * sinTable[a2 & 1023])};
+    }
+
+    const TunnelRecipe& recipe;
+    Image texture, addSprite, subSprite;
+    float time, flash;
+    bool flashFired;
+};
+
+class TunnelScenes : public testing::TestWithParam<const TunnelRecipe*> {
+protected:
+    void SetUp() override { loadScenesOnce(); }
+
+    const TunnelRecipe& recipe = *GetParam();
+    PreserveSong song;
+    Preserve<float, float, bool> state{recipe.time, recipe.flash, recipe.flashFired};
+    FrameBuffer frame{};
+    DepthBuffer depth{};
+};
+
+TEST_P(TunnelScenes, FirstFrameIsWhite)
+{
+    setSong(recipe.flashOrder - 1, 0);
+    frame.fill(0x12345678);
+    recipe.scene(frame, depth, 0.0f);
+    EXPECT_EQ(recipe.time, 0.0f);
+    for (int i = 0; i < framePixels; ++i)
+        ASSERT_EQ(frame[i], 0x00FFFFFFu) << "pixel " << i;
+    EXPECT_FALSE(recipe.flashFired);
+}
+
+TEST_P(TunnelScenes, FlashFiresOnceAtItsOrder)
+{
+    // The start-up flash is spent; with ticks 0 the picture stands still.
+    recipe.time = 0.0f;
+    recipe.flash = -10.0f;
+    setSong(recipe.flashOrder - 1, 0);
+    FrameBuffer plain;
+    recipe.scene(plain, depth, 0.0f);
+    ASSERT_FALSE(recipe.flashFired);
+
+    setSong(recipe.flashOrder, 0);
+    recipe.scene(frame, depth, 0.0f);
+    FrameBuffer flashed = plain;
+    brightenFrame(flashed, static_cast<int>(recipe.flashLevel));
+    EXPECT_EQ(differingPixels(frame, flashed), 0);
+    EXPECT_TRUE(recipe.flashFired);
+    EXPECT_EQ(recipe.flash, recipe.flashLevel);
+
+    recipe.scene(frame, depth, 2.0f);
+    EXPECT_EQ(recipe.flash, recipe.flashLevel - 30.0f);
+
+    // Spent again: leaving the order and coming back does not refire it.
+    recipe.flash = -10.0f;
+    recipe.time = 0.0f;
+    setSong(recipe.flashOrder - 1, 0);
+    recipe.scene(frame, depth, 0.0f);
+    setSong(recipe.flashOrder + 1, 0);
+    recipe.scene(frame, depth, 0.0f);
+    EXPECT_EQ(differingPixels(frame, plain), 0);
+    EXPECT_EQ(recipe.flash, -10.0f);
+}
+
+// The tabulated terms must give the very frames of the direct computation,
+// frame after frame, across every stretch of orders, the flash and gaps of
+// time that move the centres far.
+TEST_P(TunnelScenes, FramesEqualTheDirectComputation)
+{
+    DirectTunnel direct(recipe);
+    // Six stretches of orders, the flash in the fifth; the second tunnel's
+    // first stretch has one centre.
+    const int firstOrder = recipe.flashOrder - 4;
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 480; ++n) {
+        seed = seed * 1103515245 + 12345;
+        // Mostly a sixtieth of a second of song, sometimes a stall.
+        const float ticks = n == 0 ? 0.0f : n % 50 == 0 ? 37.5f : static_cast<float>(seed >> 16 & 1023) / 1024.0f;
+        const int order = firstOrder + n / 80;
+        SCOPED_TRACE(testing::Message() << "frame " << n << " order " << order << " ticks " << ticks);
+        setSong(order, 0);
+        frame.fill(0xFFFFFFFF);
+        recipe.scene(frame, depth, ticks);
+        FrameBuffer expected;
+        expected.fill(0);
+        direct.draw(expected, ticks, order);
+        ASSERT_EQ(differingPixels(frame, expected), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTunnels, TunnelScenes, testing::Values(&first, &second),
+                         [](const auto& test) { return std::string(test.param->name); });
+
+}  // namespace
