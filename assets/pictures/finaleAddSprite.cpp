@@ -1,17 +1,51 @@
-// Stand-in: a bright disc filling the 78 x 84 sprite.
+// The closing credits, which scroll up over the finale's layers: the
+// show's name in tall gold letters, what was made (code, graphics, music)
+// and by whom, the group's name, and three little hexagons to end on.
+#include "art/exact_math.h"
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
+#include "pictures/pixel_font.h"
+
+namespace {
+
+using namespace art;
+
+// The shapes of the credits, one mask per colour scheme.
+struct CreditShapes {
+    Mask title, words, name, ornaments;
+};
+
+CreditShapes creditShapes(int width, int height)
+{
+    CreditShapes shapes{Mask(width, height), Mask(width, height), Mask(width, height), Mask(width, height)};
+    const int centre = width / 2;
+    const double middle = centre;
+    const TextStyle tall{.scaleX = 1, .scaleY = 2, .bold = true, .spacing = 1};
+    drawTextCentred(shapes.title, centre, 1, "QUORVALENTI", tall);
+    drawTextCentred(shapes.words, centre, 22, "code");
+    drawTextCentred(shapes.words, centre, 32, "graphics");
+    drawTextCentred(shapes.words, centre, 42, "music");
+    drawTextCentred(shapes.name, centre, 56, "HEXMOIRA", tall);
+    const Point rule[] = {{10, 18.5}, {middle, 17.0}, {width - 10.0, 18.5}, {middle, 20.0}};
+    fillPolygon(shapes.ornaments, rule);
+    fillPolygon(shapes.ornaments, regularPolygon(middle, 18.5, 3.2, 6, pi / 6));
+    for (const int dx : {-12, 0, 12}) fillPolygon(shapes.ornaments, regularPolygon(middle + dx, 77.5, 3.6, 6));
+    return shapes;
+}
+
+}  // namespace
 
 void paintFinaleAddSprite(IndexedPicture& picture)
 {
-    for (int i = 1; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                              static_cast<std::uint8_t>(i * 3 / 4)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const int dx = x - 39;
-            const int dy = y - 42;
-            const int d2 = dx * dx + dy * dy;
-            if (d2 < 38 * 38)
-                picture.at(x, y) = static_cast<std::uint8_t>(255 - d2 / 8);
-        }
+    const Ramp gold = setRamp(picture, 1, 14, {{255, 255, 190}, {255, 190, 20}, {220, 80, 0}});
+    const Ramp white = setRamp(picture, 15, 9, {{255, 255, 255}, {150, 230, 255}});
+    const Ramp pink = setRamp(picture, 24, 14, {{255, 230, 255}, {255, 110, 230}, {200, 30, 200}});
+    const std::uint8_t ornament = 40;
+    picture.palette[ornament] = {120, 230, 255};
+
+    const CreditShapes shapes = creditShapes(picture.width, picture.height);
+    paintMask(picture, shapes.title, [&](int, int y) { return gold.at((y - 1 + 0.5) / 14); });
+    paintMask(picture, shapes.words, [&](int, int y) { return white.at(((y - 22) % 10 + 0.5) / 7); });
+    paintMask(picture, shapes.name, [&](int, int y) { return pink.at((y - 56 + 0.5) / 14); });
+    paintMask(picture, shapes.ornaments, ornament);
 }

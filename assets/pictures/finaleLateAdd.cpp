@@ -1,13 +1,47 @@
-// Stand-in: bright horizontal bars every eight rows.
+// The show's last picture, pulsing in the middle of the screen: a star in a
+// gold hexagon inside a rose one, and the group's name beneath.
+#include <cmath>
+
+#include "art/exact_math.h"
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
+#include "pictures/pixel_font.h"
 
 void paintFinaleLateAdd(IndexedPicture& picture)
 {
-    for (int i = 1; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(i * 3 / 4),
-                              static_cast<std::uint8_t>(i)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (y % 8 < 3)
-                picture.at(x, y) = static_cast<std::uint8_t>(255 - x);
+    using namespace art;
+    const int w = picture.width;
+    const int h = picture.height;
+    const double cx = 40;
+    const double cy = 21;
+    const Ramp star = setRamp(picture, 1, 16, {{255, 255, 255}, {255, 240, 150}, {255, 170, 0}});
+    const Ramp gold = setRamp(picture, 17, 16, {{255, 250, 160}, {255, 150, 0}});
+    const Ramp rose = setRamp(picture, 33, 16, {{255, 170, 240}, {220, 40, 170}});
+    const Ramp name = setRamp(picture, 49, 8, {{255, 255, 255}, {140, 230, 255}});
+
+    const auto ring = [&](double outer, double inner, double rotation) {
+        Mask m(w, h);
+        fillPolygon(m, regularPolygon(cx, cy, outer, 6, rotation));
+        Mask hole(w, h);
+        fillPolygon(hole, regularPolygon(cx, cy, inner, 6, rotation));
+        return m.subtract(hole);
+    };
+    const auto shadeByHeight = [&](const Ramp& ramp, double radius) {
+        return [&ramp, radius, cy](int, int y) { return ramp.at((y + 0.5 - cy + radius) / (2 * radius)); };
+    };
+    paintMask(picture, ring(20, 17.5, pi / 6), shadeByHeight(rose, 20));
+    paintMask(picture, ring(14, 11, 0), shadeByHeight(gold, 14));
+
+    Mask hexagram(w, h);
+    fillPolygon(hexagram, regularPolygon(cx, cy, 8.5, 3));
+    fillPolygon(hexagram, regularPolygon(cx, cy, 8.5, 3, pi));
+    paintMask(picture, hexagram, [&](int x, int y) {
+        const double dx = x + 0.5 - cx;
+        const double dy = y + 0.5 - cy;
+        return star.at(std::sqrt(dx * dx + dy * dy) / 8.5);
+    });
+
+    Mask letters(w, h);
+    drawTextCentred(letters, w / 2, 42, "HEXMOIRA", {.bold = true});
+    paintMask(picture, letters, [&](int, int y) { return name.at((y - 42 + 0.5) / 7); });
 }

@@ -1,13 +1,17 @@
-// Stand-in: dark vertical bars every ten columns.
+// Behind the last picture, subtracted at half its strength: a dark
+// hexagon and a dark rim round the name, so the pulse stands out from
+// the layers still streaming past.
+#include "art/exact_math.h"
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
 
 void paintFinaleLateSub(IndexedPicture& picture)
 {
-    for (int i = 1; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                              static_cast<std::uint8_t>(i)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (x % 10 < 4)
-                picture.at(x, y) = static_cast<std::uint8_t>(160 + y);
+    using namespace art;
+    picture.palette[1] = {255, 255, 255};
+    IndexedPicture pulse = picture;
+    paintFinaleLateAdd(pulse);
+    Mask shadow = dilated(coverage(pulse), 2);
+    fillPolygon(shadow, regularPolygon(40, 21, 23, 6, pi / 6));
+    paintMask(picture, shadow, 1);
 }

@@ -1,17 +1,13 @@
-// Stand-in: a shadow ring around the finale's bright disc.
+// The credits' shadow: every shape of the credits grown by two pixels, in
+// a light grey that the finale subtracts before adding the credits, so
+// they stand out dark-rimmed from the layers beneath.
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
 
 void paintFinaleSubSprite(IndexedPicture& picture)
 {
-    for (int i = 1; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                              static_cast<std::uint8_t>(i)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const int dx = x - 39;
-            const int dy = y - 42;
-            const int d2 = dx * dx + dy * dy;
-            if (d2 >= 30 * 30 && d2 < 39 * 39)
-                picture.at(x, y) = 200;
-        }
+    IndexedPicture credits = picture;
+    paintFinaleAddSprite(credits);
+    picture.palette[1] = {230, 230, 230};
+    paintMask(picture, art::dilated(art::coverage(credits), 2), 1);
 }

@@ -1,17 +1,87 @@
-// Stand-in: concentric squares around the texture's centre, in violets.
+// The finale's second layer: a honeycomb spreading from the texture's
+// middle in rings, each ring of cells a colour of its own, cool green
+// through cyan to blue and violet, every cell domed (light at its centre)
+// and rimmed with its brightest colour, set in dark walls.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "art/exact_math.h"
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-#include <algorithm>
-#include <cstdlib>
+namespace {
+
+struct Hex {
+    int q, r;
+};
+
+// The cell of pointy-topped hexagons of the given size (centre to corner)
+// holding the point, in axial coordinates.
+Hex hexAt(double x, double y, double size)
+{
+    const double q = (std::sqrt(3.0) / 3 * x - y / 3) / size;
+    const double r = (2.0 / 3 * y) / size;
+    const double s = -q - r;
+    double rq = std::round(q);
+    double rr = std::round(r);
+    const double rs = std::round(s);
+    const double dq = std::fabs(rq - q);
+    const double dr = std::fabs(rr - r);
+    const double ds = std::fabs(rs - s);
+    if (dq > dr && dq > ds) rq = -rr - rs;
+    else if (dr > ds) rr = -rq - rs;
+    return {static_cast<int>(rq), static_cast<int>(rr)};
+}
+
+int hexDistance(Hex h)
+{
+    return (std::abs(h.q) + std::abs(h.r) + std::abs(h.q + h.r)) / 2;
+}
+
+}  // namespace
 
 void paintFinaleTextureB(IndexedPicture& picture)
 {
-    for (int i = 0; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i * 3 / 4), static_cast<std::uint8_t>(i / 4),
-                              static_cast<std::uint8_t>(i)};
-    for (int y = 0; y < picture.height; ++y)
+    using namespace art;
+    const Ramp rings[4] = {
+        setRamp(picture, 1, 48, {{0, 40, 20}, {0, 200, 80}, {200, 255, 180}}),
+        setRamp(picture, 49, 48, {{0, 30, 60}, {0, 190, 230}, {200, 255, 255}}),
+        setRamp(picture, 97, 48, {{10, 0, 80}, {40, 80, 255}, {190, 210, 255}}),
+        setRamp(picture, 145, 48, {{40, 0, 60}, {180, 40, 230}, {245, 190, 255}}),
+    };
+    const Ramp wall = setRamp(picture, 193, 32, {{0, 50, 70}, {0, 10, 30}});
+    const Ramp heart = setRamp(picture, 225, 31, {{200, 90, 0}, {255, 210, 40}, {255, 255, 230}});
+
+    constexpr double cellSize = 13;
+    for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const int ring = std::max(std::abs(x - 128), std::abs(y - 128));
-            picture.at(x, y) = static_cast<std::uint8_t>((ring / 8) % 2 == 0 ? 255 - ring : ring / 2);
+            const double px = x + 0.5 - 128;
+            const double py = y + 0.5 - 128;
+            const Hex cell = hexAt(px, py, cellSize);
+            const double cx = cellSize * std::sqrt(3.0) * (cell.q + cell.r / 2.0);
+            const double cy = cellSize * 1.5 * cell.r;
+            // Distance from the cell centre as a fraction of the way to its
+            // wall: the largest projection onto the three wall normals.
+            const double dx = px - cx;
+            const double dy = py - cy;
+            const double inradius = cellSize * std::sqrt(3.0) / 2;
+            double edge = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double a = pi / 3 * k;
+                edge = std::max(edge, std::fabs(dx * exactCos(a) + dy * exactSin(a)) / inradius);
+            }
+            if (edge > 0.88) {
+                picture.at(x, y) = wall.at((edge - 0.88) / 0.12);
+                continue;
+            }
+            const int ring = hexDistance(cell);
+            const Ramp& ramp = ring == 0 ? heart : rings[(ring - 1) % 4];
+            if (edge > 0.74) {
+                picture.at(x, y) = ramp.at(0.95);
+                continue;
+            }
+            picture.at(x, y) = ramp.at(0.85 - 0.75 * edge);
         }
+    }
 }

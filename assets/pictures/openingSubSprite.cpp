@@ -1,17 +1,11 @@
-// Stand-in: a shadow disc, darkest in the middle.
+// The title's shadow: the very pixels of the title with every colour
+// lightened, so that subtracting it, stretched a little larger, leaves a
+// dark rim round the title.
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
 
 void paintOpeningSubSprite(IndexedPicture& picture)
 {
-    for (int i = 1; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                              static_cast<std::uint8_t>(i)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const int dx = x - 40;
-            const int dy = (y - 25) * 2;
-            const int d2 = dx * dx + dy * dy;
-            if (d2 < 36 * 36)
-                picture.at(x, y) = static_cast<std::uint8_t>(255 - d2 / 6);
-        }
+    paintOpeningAddSprite(picture);
+    for (int i = 1; i < 256; ++i) picture.palette[i] = art::lightened(picture.palette[i], 0.75);
 }

@@ -1,13 +1,76 @@
-// Stand-in: the x-or pattern in a full spectrum of reds and blues, which
-// shows every turn and zoom of the rotozoomer.
+// A twelve-fold rosette centred on the texture's middle, where the
+// rotozoomer turns it: a golden star, flame-coloured petals and rings of
+// jewels over a violet spiral, each shape shaded brightest along its spine
+// so it reads as raised.
+#include <cmath>
+
+#include "art/exact_math.h"
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
+
+namespace {
+
+using namespace art;
+
+double fraction(double x)
+{
+    return x - std::floor(x);
+}
+
+}  // namespace
 
 void paintOpeningTexture(IndexedPicture& picture)
 {
-    for (int i = 0; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 3),
-                              static_cast<std::uint8_t>(255 - i)};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            picture.at(x, y) = static_cast<std::uint8_t>(x ^ y);
+    const Ramp spiral = setRamp(picture, 1, 40, {{18, 0, 40}, {70, 10, 120}, {150, 40, 200}});
+    const Ramp flame = setRamp(picture, 41, 60, {{120, 0, 30}, {230, 40, 20}, {255, 150, 0}, {255, 240, 90}});
+    const Ramp gold = setRamp(picture, 101, 50, {{140, 70, 0}, {255, 200, 0}, {255, 255, 200}});
+    const Ramp jewel = setRamp(picture, 151, 50, {{0, 40, 120}, {0, 170, 230}, {160, 255, 255}});
+    const Ramp rim = setRamp(picture, 201, 40, {{60, 0, 80}, {220, 40, 200}, {255, 160, 255}});
+
+    const double centre = 128;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const double dx = x + 0.5 - centre;
+            const double dy = y + 0.5 - centre;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double a = exactAtan2(dy, dx);
+            // Angle within one twelfth of the turn, -0.5..0.5, 0 on a spine.
+            const double sector = fraction(a * 12 / twoPi + 0.5) - 0.5;
+            const double sector24 = fraction(a * 24 / twoPi) - 0.5;
+
+            // Star: twelve points reaching out to radius 26.
+            const double starEdge = 10 + 16 * (1 - 2 * std::fabs(sector));
+            if (r < starEdge) {
+                picture.at(x, y) = gold.at(1 - r / starEdge * 0.8 - std::fabs(sector) * 0.6);
+                continue;
+            }
+            // Petals between the star's points, out to radius 54.
+            const double offset = fraction(a * 12 / twoPi) - 0.5;
+            const double petalWidth = 0.5 * exactSin(pi * clamp01((r - 14) / 42));
+            if (r < 58 && std::fabs(offset) < petalWidth) {
+                const double spine = 1 - std::fabs(offset) / petalWidth;
+                picture.at(x, y) = flame.at(0.25 + 0.75 * spine - 0.25 * (r - 14) / 42);
+                continue;
+            }
+            // A ring of jewels, one per star point.
+            const double along = sector * twoPi / 12 * 66;
+            const double jewelDist = std::sqrt((r - 66) * (r - 66) + along * along);
+            if (jewelDist < 7) {
+                picture.at(x, y) = jewel.at(1 - jewelDist / 7 * 0.85);
+                continue;
+            }
+            // A bright rim band with notches between the jewels.
+            if (r > 80 && r < 92 - 6 * std::fabs(sector24) * 2) {
+                picture.at(x, y) = rim.at(1 - std::fabs(r - 85) / 7);
+                continue;
+            }
+            if (r > 100 && r < 128 && std::fabs(sector) < 0.18 * (r - 100) / 28 + 0.05) {
+                picture.at(x, y) = flame.at(0.3 + 0.7 * (1 - std::fabs(sector) / 0.23));
+                continue;
+            }
+            // Violet spiral arms behind everything.
+            const double arms = fraction(a * 6 / twoPi + exactLog(r + 1) * 1.6);
+            picture.at(x, y) = spiral.at(0.15 + 0.85 * (arms < 0.5 ? arms * 2 : 2 - arms * 2) * clamp01(r / 60));
+        }
+    }
 }

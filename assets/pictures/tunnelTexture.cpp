@@ -1,15 +1,57 @@
-// Stand-in: a checkerboard of 32-texel squares, shaded across each square,
-// in greens.
+// The first tunnel's walls: steel-blue plates in a staggered grid, each
+// bevelled (light on its upper left, shadow on its lower right) and a
+// little differently tinted, with glowing cyan seams between them and a
+// rivet in every other plate. Plates are 32 rows round the tunnel and 16
+// columns along it, so the pattern repeats exactly at the texture's edges.
+#include <cmath>
+#include <cstdlib>
+
+#include "pictures/drawing.h"
 #include "pictures/picture.h"
 
 void paintTunnelTexture(IndexedPicture& picture)
 {
-    for (int i = 0; i < 256; ++i)
-        picture.palette[i] = {static_cast<std::uint8_t>(i / 4), static_cast<std::uint8_t>(i),
-                              static_cast<std::uint8_t>(i / 2)};
-    for (int y = 0; y < picture.height; ++y)
+    using namespace art;
+    const Ramp steel = setRamp(picture, 1, 96, {{4, 10, 40}, {20, 50, 120}, {70, 120, 200}, {190, 220, 255}});
+    const Ramp seam = setRamp(picture, 97, 32, {{0, 90, 140}, {40, 230, 255}, {230, 255, 255}});
+    const Ramp rivet = setRamp(picture, 129, 32, {{60, 30, 0}, {255, 170, 20}, {255, 255, 190}});
+
+    constexpr int plateRows = 32;
+    constexpr int plateColumns = 16;
+    constexpr int seamWidth = 2;
+    constexpr int bevel = 3;
+    for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const bool light = ((x / 32) + (y / 32)) % 2 == 0;
-            picture.at(x, y) = static_cast<std::uint8_t>((light ? 128 : 0) + (x % 32) * 4);
+            const int band = x / plateColumns;
+            // Every other band of plates is shifted half a plate round.
+            const int shiftedY = (y + (band % 2) * plateRows / 2) % picture.height;
+            const int plate = shiftedY / plateRows;
+            const int px = x % plateColumns;
+            const int py = shiftedY % plateRows;
+            if (px < seamWidth || py < seamWidth) {
+                const double glow = 1 - 0.3 * std::abs(2 * (px < seamWidth ? px : py) - 1);
+                picture.at(x, y) = seam.at(glow);
+                continue;
+            }
+            const int u = px - seamWidth;
+            const int v = py - seamWidth;
+            const int w = plateColumns - seamWidth;
+            const int h = plateRows - seamWidth;
+            const double tint = tilingNoise(band * 1.0, plate * 1.0, 256, 7);
+            double level = 0.35 + 0.25 * tint;
+            if (u < bevel || v < bevel) level += 0.35;
+            else if (u >= w - bevel || v >= h - bevel) level -= 0.3;
+            // Rivets in plates of alternating bands and rows.
+            if ((band + plate) % 2 == 0) {
+                const double dx = u - (w - 1) / 2.0;
+                const double dy = v - (h - 1) / 2.0;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d < 3.2) {
+                    picture.at(x, y) = rivet.at(1 - d / 3.2 * 0.7 - (dx + dy) * 0.06);
+                    continue;
+                }
+            }
+            picture.at(x, y) = steel.at(level);
         }
+    }
 }

@@ -5,6 +5,8 @@
 namespace art {
 namespace {
 
+constexpr double ln2 = 0.69314718055994530942;
+
 // Taylor series of sin on |x| <= pi/4; the terms run out below 1e-19.
 double sinKernel(double x)
 {
@@ -76,6 +78,37 @@ double exactAtan2(double y, double x)
     double a = ay <= ax ? atanUnit(ay / ax) : pi / 2 - atanUnit(ax / ay);
     if (x < 0) a = pi - a;
     return y < 0 ? -a : a;
+}
+
+double exactLog(double x)
+{
+    // x = m * 2^e with m in [0.5, 1), exactly; then
+    // log m = 2 atanh(s) with s = (m - 1) / (m + 1), |s| <= 1/3.
+    int e = 0;
+    const double m = std::frexp(x, &e);
+    const double s = (m - 1) / (m + 1);
+    const double s2 = s * s;
+    double power = s;
+    double sum = s;
+    for (int n = 1; n <= 20; ++n) {
+        power *= s2;
+        sum += power / (2 * n + 1);
+    }
+    return 2 * sum + e * ln2;
+}
+
+double exactExp(double x)
+{
+    // x = k ln 2 + r with |r| <= ln 2 / 2; e^x = 2^k e^r, and ldexp is exact.
+    const double k = std::floor(x / ln2 + 0.5);
+    const double r = x - k * ln2;
+    double term = 1;
+    double sum = 1;
+    for (int n = 1; n <= 18; ++n) {
+        term = term * r / n;
+        sum += term;
+    }
+    return std::ldexp(sum, static_cast<int>(k));
 }
 
 int roundToInt(double x)

@@ -16,6 +16,10 @@ double exactCos(double x);
 // Angle of (x, y) in -pi..pi, 0 for the origin; like std::atan2.
 double exactAtan2(double y, double x);
 
+// Natural logarithm (x > 0) and exponential.
+double exactLog(double x);
+double exactExp(double x);
+
 // Rounds half away from zero, to the nearest int.
 int roundToInt(double x);
 
