@@ -1,37 +1,481 @@
-// Stand-in until the module player lands: a wall clock and no song.
+// Module playback with libopenmpt, and the song clock.
+//
+// One thread renders the song: the output's, or the frame thread itself in
+// a fixed-step session. It never waits for the frame thread. As it goes, it
+// publishes what it has reached, stamped with sample frames: every row the
+// song enters and every note of a watched instrument (an event ring), and
+// after each block which frame the listener hears when (the heard clock).
+// The frame thread reads the heard clock, interpolates it to the present,
+// and takes from the ring whatever has been heard by then: so time, order,
+// row and pulses all describe the same moment, the one in the listener's ears.
 #include "shell/music.h"
 
-#include <chrono>
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <type_traits>
+#include <vector>
+
+#include "shell/audio_output.h"
 
 int songOrder = 0;
 int songRow = 0;
 std::atomic<float> pulseA{0.0f};
 std::atomic<float> pulseB{0.0f};
 
+void instrumentCallback(const void*, unsigned param)
+{
+    const unsigned instrument = param & 0xFF;
+    if (instrument == 9)
+        pulseA.store(1.0f, std::memory_order_relaxed);
+    else if (instrument == 8)
+        pulseB.store(1.0f, std::memory_order_relaxed);
+}
+
 namespace {
-std::chrono::steady_clock::time_point startTime;
+
+using InstrumentCallback = void (*)(const void* song, unsigned param);
+
+// Rows are looked at after every sub-chunk, so a sub-chunk must be shorter
+// than any row: the shortest lasts one tick at tempo 255, 432 frames. A row
+// and its notes are announced at most this many frames after they begin.
+constexpr int subChunkFrames = 128;
+constexpr int highestNote = 120;  // libopenmpt numbers notes 1..120; above are off, cut, fade
+
+// A value one thread publishes and another reads whole, without a lock: the
+// sequence number is odd while the value is being written, and a reader who
+// sees it change under its hands knows its copy is torn.
+template <class T>
+class SeqSlot {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(std::uint64_t) == 0);
+    static constexpr std::size_t words = sizeof(T) / sizeof(std::uint64_t);
+
+public:
+    // Writer only; tags count up from 1.
+    void store(const T& value, std::uint64_t tag)
+    {
+        std::array<std::uint64_t, words> raw;
+        std::memcpy(raw.data(), &value, sizeof(T));
+        sequence.store(2 * tag - 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (std::size_t i = 0; i < words; ++i)
+            data[i].store(raw[i], std::memory_order_relaxed);
+        sequence.store(2 * tag, std::memory_order_release);
+    }
+
+    // The value stored under `tag`, unless it is being overwritten or gone.
+    std::optional<T> load(std::uint64_t tag) const
+    {
+        const std::uint64_t before = sequence.load(std::memory_order_acquire);
+        if (before != 2 * tag)
+            return std::nullopt;
+        const T value = copy();
+        if (sequence.load(std::memory_order_relaxed) != before)
+            return std::nullopt;
+        return value;
+    }
+
+    // The latest value stored whole (zeros before the first store).
+    T loadLatest() const
+    {
+        for (;;) {
+            const std::uint64_t before = sequence.load(std::memory_order_acquire);
+            if (before & 1)
+                continue;
+            const T value = copy();
+            if (sequence.load(std::memory_order_relaxed) == before)
+                return value;
+        }
+    }
+
+    void clear() { sequence.store(0, std::memory_order_relaxed); }
+
+private:
+    T copy() const
+    {
+        std::array<std::uint64_t, words> raw;
+        for (std::size_t i = 0; i < words; ++i)
+            raw[i] = data[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        T value;
+        std::memcpy(&value, raw.data(), sizeof(T));
+        return value;
+    }
+
+    std::atomic<std::uint64_t> sequence{0};
+    std::array<std::atomic<std::uint64_t>, words> data{};
+};
+
+struct SongEvent {
+    std::int64_t frame;  // the first sample frame at which it is heard
+    std::int32_t order;
+    std::int32_t row;
+    std::int32_t instrument;  // 0: the song entered this row; else a note of it
+    std::int32_t unused;
+};
+
+// The rendering thread writes, the frame thread reads, in order. The writer
+// never waits: a reader who falls more than the ring behind (a frame thread
+// stalled for seconds) loses the oldest events and sees the rest.
+class SongEventRing {
+public:
+    void clear()
+    {
+        for (SeqSlot<SongEvent>& slot : slots)
+            slot.clear();
+        written.store(0, std::memory_order_relaxed);
+        taken = 0;
+    }
+
+    void push(const SongEvent& event)
+    {
+        const std::uint64_t index = written.load(std::memory_order_relaxed);
+        slots[index % capacity].store(event, index + 1);
+        written.store(index + 1, std::memory_order_release);
+    }
+
+    // Hands each event heard by frame `heard` to `take`, oldest first.
+    template <class Take>
+    void takeHeard(double heard, Take&& take)
+    {
+        const std::uint64_t end = written.load(std::memory_order_acquire);
+        if (end - taken > capacity)
+            taken = end - capacity;
+        for (; taken < end; ++taken) {
+            const std::optional<SongEvent> event = slots[taken % capacity].load(taken + 1);
+            if (!event)
+                continue;  // overwritten while we read: lost with the stall
+            if (static_cast<double>(event->frame) > heard)
+                return;
+            take(*event);
+        }
+    }
+
+private:
+    static constexpr std::uint64_t capacity = 4096;
+    std::array<SeqSlot<SongEvent>, capacity> slots;
+    std::atomic<std::uint64_t> written{0};
+    std::uint64_t taken = 0;  // the reader's
+};
+
+// At `stampNs` the listener hears frame `heardFrame`; from then on one more
+// frame every 1/44100 s, but never more than `window` frames further.
+struct HeardClock {
+    std::int64_t heardFrame;
+    std::int64_t stampNs;
+    std::int64_t window;
+};
+
+// libopenmpt reports what it finds in a module on std::clog unless given a
+// stream of its own; the show's terminal is no place for it. It keeps the
+// stream for the module's whole life.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+NullBuffer nullBuffer;
+std::ostream quietLog(&nullBuffer);
+
+// The song, touched by one thread at a time: the loader, then whichever
+// thread renders, then shutdown once rendering has stopped.
+std::unique_ptr<openmpt::module> song;
+std::vector<int> lastInstrument;  // per channel, the instrument its notes play
+std::int64_t renderedFrames = 0;
+int renderedOrder = -1;
+int renderedRow = -1;
+std::array<InstrumentCallback, 256> callbacks{};  // by instrument; set before playback
+
+// Between the rendering thread and the frame thread.
+SongEventRing events;
+SeqSlot<HeardClock> heardClock;
+std::uint64_t heardClockTag = 0;
+
+// The frame thread's.
+const AudioOutput* output = nullptr;
+int fixedFps = 0;
+std::int64_t fixedSteps = 0;
+std::array<float, 2 * audioBlockFrames> fixedStepSamples;
 bool firstStep = true;
 float prevTime = 0.0f;
+int heardOrder = 0;
+int heardRow = 0;
 
-float songSeconds()
+std::int64_t nanoseconds(AudioClock::time_point t)
 {
-    return std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
+
+// The song has just entered `row`. A cell with a note plays the cell's
+// instrument, or when it names none, the last instrument named on its
+// channel; an instrument alone, a note-off, -cut or -fade plays nothing.
+void scanRow(int row)
+{
+    const int pattern = song->get_current_pattern();
+    for (std::size_t channel = 0; channel < lastInstrument.size(); ++channel) {
+        const auto ch = static_cast<std::int32_t>(channel);
+        const int named = song->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+        if (named != 0)
+            lastInstrument[channel] = named;
+        const int note = song->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+        const int played = lastInstrument[channel];
+        if (note >= 1 && note <= highestNote && callbacks[played & 0xFF])
+            events.push({renderedFrames, renderedOrder, row, played, 0});
+    }
+}
+
+void renderSong(float* samples, int frames)
+{
+    while (frames > 0) {
+        // Sub-chunks end on a fixed grid of frames, so what is announced
+        // when does not depend on the size of the output's blocks.
+        const int chunk = std::min(frames, subChunkFrames - static_cast<int>(renderedFrames % subChunkFrames));
+        const std::size_t made = song->read_interleaved_stereo(audioSampleRate, chunk, samples);
+        std::fill(samples + 2 * made, samples + 2 * chunk, 0.0f);
+        renderedFrames += chunk;
+        samples += 2 * chunk;
+        frames -= chunk;
+
+        const int order = song->get_current_order();
+        const int row = song->get_current_row();
+        if (order != renderedOrder || row != renderedRow) {
+            renderedOrder = order;
+            renderedRow = row;
+            events.push({renderedFrames, order, row, 0, 0});
+            scanRow(row);
+        }
+    }
+}
+
+// The outputs' render function, on their thread.
+void renderBlock(const AudioBlock& block)
+{
+    const std::int64_t handedBefore = renderedFrames;
+    renderSong(block.samples, block.frames);
+    heardClock.store({handedBefore - block.queuedFrames, nanoseconds(block.stamp), block.frames}, ++heardClockTag);
+}
+
+// The sample frame being heard now. Each block's window begins where the
+// previous one ends, so the result never goes back.
+double heardFrames()
+{
+    if (fixedFps > 0)
+        return static_cast<double>(renderedFrames);
+    const HeardClock clock = heardClock.loadLatest();
+    const double elapsed = static_cast<double>(nanoseconds(AudioClock::now()) - clock.stampNs) * 1e-9 * audioSampleRate;
+    const double heard = static_cast<double>(clock.heardFrame) + std::clamp(elapsed, 0.0, static_cast<double>(clock.window));
+    return std::max(heard, 0.0);
+}
+
+double songMilliseconds(double frames)
+{
+    return frames * 1000.0 / audioSampleRate;
+}
+
+void advanceFixedStep()
+{
+    ++fixedSteps;
+    const std::int64_t due = fixedSteps * audioSampleRate / fixedFps;
+    while (renderedFrames < due) {
+        const auto frames = static_cast<int>(std::min<std::int64_t>(due - renderedFrames, audioBlockFrames));
+        renderSong(fixedStepSamples.data(), frames);
+    }
+}
+
+void takeHeardEvents(double heard)
+{
+    events.takeHeard(heard, [](const SongEvent& event) {
+        heardOrder = event.order;
+        heardRow = event.row;
+        if (event.instrument != 0)
+            callbacks[event.instrument & 0xFF](song.get(), static_cast<unsigned>(event.instrument));
+    });
+}
+
+void setInstrumentCallback(InstrumentCallback callback, int instrument)
+{
+    callbacks[instrument & 0xFF] = callback;
+}
+
+void reportFailure(const std::string& file, const std::string& reason)
+{
+    std::fprintf(stderr, "quorvalenti: cannot play %s: %s\n", file.c_str(), reason.c_str());
+}
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        reason = "read error";
+        return false;
+    }
+    return true;
+}
+
+bool loadSong(std::span<const std::uint8_t> bytes, std::string& reason)
+{
+    if (bytes.empty()) {
+        reason = "the file is empty";
+        return false;
+    }
+    try {
+        song = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), quietLog);
+    } catch (const std::exception& error) {
+        reason = std::string("not a module (") + error.what() + ")";
+        return false;
+    }
+    // Round and round: the show ends when the song comes back to order 0.
+    song->set_repeat_count(-1);
+    lastInstrument.assign(static_cast<std::size_t>(song->get_num_channels()), 0);
+    return true;
+}
+
+// When nobody listens, the cheapest interpolation is as good as any.
+void renderForNobody()
+{
+    song->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+}
+
+bool openOutput(const SoundSetup& setup)
+{
+    fixedFps = setup.fixedFps;
+    if (fixedFps > 0) {
+        renderForNobody();
+        return true;
+    }
+    std::string reason;
+    if (!setup.silent) {
+        if (sdlAudioOutput.open(renderBlock, reason)) {
+            output = &sdlAudioOutput;
+            return true;
+        }
+        std::fprintf(stderr, "quorvalenti: no sound card (%s); the song plays silently\n", reason.c_str());
+    }
+    renderForNobody();
+    if (silentAudioOutput.open(renderBlock, reason)) {
+        output = &silentAudioOutput;
+        return true;
+    }
+    std::fprintf(stderr, "quorvalenti: no sound output: %s\n", reason.c_str());
+    return false;
+}
+
+bool startSession(std::span<const std::uint8_t> module, const std::string& name, const SoundSetup& setup)
+{
+    std::string reason;
+    if (!loadSong(module, reason)) {
+        reportFailure(name, reason);
+        return false;
+    }
+    pulseA.store(0.0f, std::memory_order_relaxed);
+    pulseB.store(0.0f, std::memory_order_relaxed);
+    setInstrumentCallback(instrumentCallback, 9);
+    setInstrumentCallback(instrumentCallback, 8);
+    if (!openOutput(setup)) {
+        shutdownSound();
+        return false;
+    }
+    return true;
+}
+
+// Ends a session the program forgot to end, before the statics above go.
+struct SoundGuard {
+    ~SoundGuard() { shutdownSound(); }
+} soundGuard;
+
 }  // namespace
 
-bool startSound() { return true; }
-void startPlayback() { startTime = std::chrono::steady_clock::now(); }
+bool startSoundFromMemory(std::span<const std::uint8_t> module, const SoundSetup& setup)
+{
+    shutdownSound();
+    return startSession(module, "the module in memory", setup);
+}
+
+bool startSoundFromFile(const std::string& path, const SoundSetup& setup)
+{
+    shutdownSound();
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!readFile(path, bytes, reason)) {
+        reportFailure(path, reason);
+        return false;
+    }
+    return startSession(bytes, path, setup);
+}
+
+bool startSound(const SoundSetup& setup)
+{
+    std::error_code ignored;
+    if (std::filesystem::exists(songFileName, ignored))
+        return startSoundFromFile(songFileName, setup);
+    const std::string installed = std::string(QUORVALENTI_DATA_DIR) + "/" + songFileName;
+    if (std::filesystem::exists(installed, ignored))
+        return startSoundFromFile(installed, setup);
+    reportFailure(songFileName, std::string("not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
+    return false;
+}
+
+void startPlayback()
+{
+    heardClock.store({0, nanoseconds(AudioClock::now()), 0}, ++heardClockTag);
+    if (output)
+        output->start();
+}
 
 float clockStep()
 {
+    if (fixedFps > 0 && !firstStep)
+        advanceFixedStep();
     if (firstStep) {
-        prevTime = songSeconds();
+        prevTime = static_cast<float>(songMilliseconds(heardFrames()) * 0.001f);
         firstStep = false;
     }
-    const float now = songSeconds();
-    const float dt = now - prevTime;
-    prevTime = now;
-    return dt * 20.0f;
+    const double heard = heardFrames();
+    const double now = songMilliseconds(heard) * 0.001f;
+    const float dt = static_cast<float>(now - prevTime);
+    prevTime = static_cast<float>(now);
+    takeHeardEvents(heard);
+    songOrder = heardOrder;
+    songRow = heardRow;
+    return static_cast<float>(dt * 20.0);
 }
 
-void shutdownSound() {}
+void shutdownSound()
+{
+    if (output)
+        output->stop();
+    song.reset();
+    if (output)
+        output->close();
+    output = nullptr;
+
+    fixedFps = 0;
+    fixedSteps = 0;
+    renderedFrames = 0;
+    renderedOrder = -1;
+    renderedRow = -1;
+    callbacks.fill(nullptr);
+    events.clear();
+    heardClock.clear();
+    heardClockTag = 0;
+    firstStep = true;
+    prevTime = 0.0f;
+    heardOrder = 0;
+    heardRow = 0;
+    songOrder = 0;
+    songRow = 0;
+}
