@@ -15,6 +15,7 @@
 #include "text/grey_remap.h"
 
 std::int32_t endArmed = 0;
+float (*frameClock)() = clockStep;
 
 namespace {
 
@@ -73,7 +74,7 @@ SceneList scenesAt(int order)
 
 bool runFrame()
 {
-    const float ticks = clockStep();
+    const float ticks = frameClock();
     for (SceneFn scene : scenesAt(songOrder))
         scene(frameBuffer, depthBuffer, ticks);
 

@@ -23,6 +23,10 @@ struct SceneList {
 };
 SceneList scenesAt(int order);
 
+// Where runFrame takes each frame's ticks from: the song's clockStep, which
+// also sets songOrder and songRow; a test may put a script of its own here.
+extern float (*frameClock)();
+
 // Runs one frame; true when the show is over, and that frame is neither
 // converted nor shown.
 bool runFrame();

@@ -7,8 +7,14 @@
 
 #include "shell/frame.h"
 
-// Builds the trig tables and runs the scene loaders, once per test program.
+// Builds the trig tables and runs the loaders of the opening, the logo and
+// the tunnels, once per test program.
 void loadScenesOnce();
+
+// Everything a frame of the show needs, once per test program: the trig
+// tables, all seven scene loaders (the mesh from the generated mesh file)
+// and both converters' tables.
+void loadShowOnce();
 
 // Puts variables back as they were when it goes out of scope, so a test may
 // drive a scene from any state and the next test still finds the state the
