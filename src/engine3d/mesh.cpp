@@ -66,7 +66,7 @@ int keyValue(std::string_view line)
 
 class MeshReader {
 public:
-    explicit MeshReader(std::string_view text) : text_(text) {}
+    explicit MeshReader(std::string_view meshText) : text(meshText) {}
 
     Mesh readMesh()
     {
@@ -88,17 +88,17 @@ private:
     // The next line as the C string functions see it: up to its first zero byte.
     std::string_view readLine()
     {
-        if (position_ == text_.size()) {
-            throw MalformedMesh{lineNumber_ + 1, "the file ends before this line"};
+        if (position == text.size()) {
+            throw MalformedMesh{lineNumber + 1, "the file ends before this line"};
         }
-        std::size_t end = std::min(position_ + linePieceLength, text_.size());
-        const std::size_t newline = text_.find('\n', position_);
+        std::size_t end = std::min(position + linePieceLength, text.size());
+        const std::size_t newline = text.find('\n', position);
         if (newline < end) {
             end = newline + 1;
         }
-        const std::string_view piece = text_.substr(position_, end - position_);
-        position_ = end;
-        ++lineNumber_;
+        const std::string_view piece = text.substr(position, end - position);
+        position = end;
+        ++lineNumber;
         return piece.substr(0, piece.find('\0'));
     }
 
@@ -110,8 +110,8 @@ private:
         if (value <= 0) {
             return 0;
         }
-        if (std::int64_t{value} * linesEach > static_cast<std::int64_t>(text_.size() - position_)) {
-            throw MalformedMesh{lineNumber_, std::string(what) + " count " + std::to_string(value) +
+        if (std::int64_t{value} * linesEach > static_cast<std::int64_t>(text.size() - position)) {
+            throw MalformedMesh{lineNumber, std::string(what) + " count " + std::to_string(value) +
                                 " is more than the rest of the file can hold"};
         }
         return value;
@@ -174,7 +174,7 @@ private:
             for (std::vector<int>* corner : {&object.faceA, &object.faceB, &object.faceC}) {
                 const int vertex = readIntLine();
                 if (vertex < 0 || vertex >= vertexCount) {
-                    throw MalformedMesh{lineNumber_, "triangle " + std::to_string(j) + " of object " +
+                    throw MalformedMesh{lineNumber, "triangle " + std::to_string(j) + " of object " +
                                         std::to_string(index) + " names vertex " +
                                         std::to_string(vertex) + " of " +
                                         std::to_string(vertexCount)};
@@ -195,9 +195,9 @@ private:
         buildVertexFaces(object);
     }
 
-    std::string_view text_;
-    std::size_t position_ = 0;
-    int lineNumber_ = 0;
+    std::string_view text;
+    std::size_t position = 0;
+    int lineNumber = 0;
 };
 
 }  // namespace
