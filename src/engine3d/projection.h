@@ -4,7 +4,7 @@
 #include "engine3d/mesh.h"
 
 // Rotates every vertex of every object by angleC in the x-y plane, then angleB
-// in x-z, then angleA in y-z (trig table indices, 0..1023), moves it
+// in x-z, then angleA in y-z (trig table indices, masked with 1023), moves it
 // cameraDistance away from the viewer and projects it with a focal factor of
 // 256 about (centreX, centreY). Writes screenX, screenY and depth.
 // A vertex exactly on the camera plane gets depth 0 (so no triangle through
