@@ -6,9 +6,12 @@
 namespace {
 
 // Wraps into 0 .. size - 1 also for negative positions, which the show's
-// zooms never reach but larger ones would.
+// zooms never reach but larger ones would. For the show's power-of-two
+// textures a mask gives the same floored remainder without a division.
 int wrap(int position, int size)
 {
+    if ((size & (size - 1)) == 0)
+        return position & (size - 1);
     const int remainder = position % size;
     return remainder < 0 ? remainder + size : remainder;
 }
