@@ -1,306 +1,732 @@
-// A stand-in song: plain synthesised sounds over one chord loop, laid out
-// so that every stretch of the show has its music. Its shape is what the
-// show relies on: 23 orders, the opening's pattern at order 1 longer than
-// 64 rows (the opening arms the end there), the logo's instrument 9 at
-// orders 9 and 10, the bar's instrument 8 at orders 12 to 16, and a fade
-// before the song comes back to order 0, where the show ends. The real
-// song will be composed here in its place.
+// "Vornik": the show's song, in A minor at 130 BPM, speed 6, sixteen rows to
+// a bar. Its order list is the show's script, one pattern per order:
+//
+//   0      intro under the fade from black: pads, plucks, the theme on bells
+//   1      128 rows: a build, then the drop on row 64, where the opening
+//          flashes and arms the end
+//   2-3    the drop goes on with the theme on the lead
+//   4      32 rows leading out while the picture fades to black
+//   5-8    the tunnel: a rolling groove, then a second theme from order 7
+//   9-10   the logo: the stab (instrument 9) plays the theme's rhythm alone
+//   11     the mesh: no drums, slow chords, the theme on bells at half speed
+//   12-15  the twisted bar: a descending cadence driven by the bar hit
+//          (instrument 8), the theme sequenced down it from order 14
+//   16-17  the finale fades in: the bar's last hits, then a calm stretch
+//   18-21  the second tunnel: the theme at full strength, then the second
+//   22-23  the finale's ending: the theme once more, a last chord, silence
+//
+// Orders 5, 7, 12, 14, 18 and 20 open with a white flash on screen, so they
+// open with a crash here; the song then wraps to order 0, which ends the show.
 #include "song.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "art/exact_math.h"
+#include "sounds.h"
 
 namespace {
 
-using itw::Cell;
 using itw::Pattern;
+using namespace song;
 
-// Single-cycle waveforms of this many frames play C-5 at 523.25 Hz.
-constexpr int cycleFrames = 64;
-constexpr std::uint32_t cycleC5Speed = 33488;  // 523.2511 Hz x 64
-constexpr std::uint32_t oneShotRate = 22050;  // one-shots sound as recorded at C-5
+static_assert(barHit == barInstrument && stab == logoInstrument);
 
-enum Instrument : int { kick = 1, snare, hihat, bass, pad, lead, arp, barHit, logoBell };
-static_assert(barHit == barInstrument && logoBell == logoInstrument);
-
-enum Channel : int { kickCh, snareCh, hihatCh, bassCh, padCh0, padCh1, padCh2, arpCh, leadCh, bellCh, barCh, channelCount };
-
-// ---- Sounds
-
-std::int16_t toPcm(double v)
-{
-    return static_cast<std::int16_t>(art::roundToInt(std::clamp(v, -1.0, 1.0) * 32767.0));
-}
-
-// Sum of harmonics 1..n with the given amplitude rule, one cycle, normalised.
-template <class Amplitude>
-std::vector<std::int16_t> cycle(int harmonics, Amplitude amplitude)
-{
-    std::vector<double> wave(cycleFrames);
-    double peak = 0;
-    for (int i = 0; i < cycleFrames; ++i) {
-        for (int k = 1; k <= harmonics; ++k)
-            wave[i] += amplitude(k) * art::exactSin(art::twoPi * k * i / cycleFrames);
-        peak = std::max(peak, wave[i] < 0 ? -wave[i] : wave[i]);
-    }
-    std::vector<std::int16_t> pcm;
-    for (double v : wave)
-        pcm.push_back(toPcm(0.9 * v / peak));
-    return pcm;
-}
-
-// A deterministic noise source: the same bytes on every machine.
-class Noise {
-public:
-    double next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-    }
-
-private:
-    std::uint32_t state = 0x2545F491u;
+enum Channel : int {
+    kickCh,
+    clapCh,
+    hatCh,
+    openHatCh,
+    bassCh,
+    padCh,  // four voices
+    pluckCh = padCh + 4,
+    pluckEchoCh,
+    leadCh,
+    leadEchoCh,
+    stabCh,
+    barHitCh,
+    fxCh,     // crashes
+    riserCh,  // risers and swells, and the booms on the rows they lead to
+    bellCh,
+    bellEchoCh,
+    channelCount
 };
 
-template <class Voice>
-std::vector<std::int16_t> oneShot(double seconds, Voice voice)
+constexpr int barRows = 16;
+
+// "A4", "C#5", "Bb3": a note as a tracker writes it.
+constexpr int n(const char* name)
 {
-    std::vector<std::int16_t> pcm;
-    const int frames = static_cast<int>(seconds * oneShotRate);
-    for (int i = 0; i < frames; ++i)
-        pcm.push_back(toPcm(voice(static_cast<double>(i) / oneShotRate)));
-    return pcm;
+    const int shift = name[1] == '#' ? 1 : name[1] == 'b' ? -1 : 0;
+    return itw::note(name[0], name[shift ? 2 : 1] - '0') + shift;
 }
 
-std::vector<std::int16_t> kickDrum()
-{
-    double phase = 0;
-    return oneShot(0.25, [&](double t) {
-        const double freq = 45 + 85 * art::exactExp(-t * 30);
-        phase += art::twoPi * freq / oneShotRate;
-        return 0.95 * art::exactExp(-t * 12) * art::exactSin(phase);
-    });
-}
-
-std::vector<std::int16_t> snareDrum()
-{
-    Noise noise;
-    return oneShot(0.2, [&](double t) {
-        return 0.6 * noise.next() * art::exactExp(-t * 20) + 0.4 * art::exactSin(art::twoPi * 185 * t) * art::exactExp(-t * 30);
-    });
-}
-
-std::vector<std::int16_t> hiHat()
-{
-    Noise noise;
-    double previous = 0;
-    return oneShot(0.06, [&](double t) {
-        const double n = noise.next();
-        const double highPassed = n - previous;  // only the hiss
-        previous = n;
-        return 0.45 * highPassed * art::exactExp(-t * 60);
-    });
-}
-
-// A falling tom with a click: the bar's hit.
-std::vector<std::int16_t> barThump()
-{
-    Noise noise;
-    double phase = 0;
-    return oneShot(0.3, [&](double t) {
-        const double freq = 110 + 140 * art::exactExp(-t * 18);
-        phase += art::twoPi * freq / oneShotRate;
-        return 0.8 * art::exactExp(-t * 9) * art::exactSin(phase) + 0.3 * noise.next() * art::exactExp(-t * 80);
-    });
-}
-
-// Inharmonic partials ringing out: the logo's bell, C-5 at 523.25 Hz.
-std::vector<std::int16_t> bell()
-{
-    constexpr double base = 523.2511;
-    constexpr double ratios[] = {1.0, 2.76, 5.40, 8.93};
-    constexpr double levels[] = {0.5, 0.25, 0.15, 0.08};
-    constexpr double decays[] = {3.0, 5.0, 8.0, 12.0};
-    return oneShot(0.8, [&](double t) {
-        double v = 0;
-        for (int p = 0; p < 4; ++p)
-            v += levels[p] * art::exactExp(-t * decays[p]) * art::exactSin(art::twoPi * base * ratios[p] * t);
-        return v;
-    });
-}
-
-itw::Sample looped(const char* name, std::vector<std::int16_t> pcm, int globalVolume)
-{
-    const auto frames = static_cast<std::uint32_t>(pcm.size());
-    return {.name = name, .pcm = std::move(pcm), .c5Speed = cycleC5Speed, .globalVolume = globalVolume,
-            .loop = itw::SampleLoop{0, frames}};
-}
-
-itw::Sample once(const char* name, std::vector<std::int16_t> pcm, int globalVolume, int bits = 16)
-{
-    return {.name = name, .pcm = std::move(pcm), .bits = bits, .c5Speed = oneShotRate, .globalVolume = globalVolume};
-}
-
-// ---- Instruments: instrument n plays sample n
-
-itw::Instrument instrument(const char* name, int sample)
-{
-    return {.name = name, .sample = sample};
-}
-
-void addSounds(itw::Module& song)
-{
-    song.samples = {
-        once("kick", kickDrum(), 64),
-        once("snare", snareDrum(), 44),
-        once("hihat", hiHat(), 30, 8),
-        looped("bass", cycle(10, [](int k) { return 1.0 / k; }), 40),
-        looped("pad", cycle(9, [](int k) { return k % 2 ? 1.0 / k : 0.0; }), 18),
-        looped("lead", cycle(4, [](int k) { return k == 1 ? 1.0 : 0.3 / k; }), 30),
-        looped("arp", cycle(6, [](int k) { return k % 2 ? 1.0 / (k * k) : 0.2 / k; }), 22),
-        once("bar thump", barThump(), 52),
-        once("logo bell", bell(), 40),
-    };
-
-    song.instruments = {
-        instrument("kick", kick),
-        instrument("snare", snare),
-        instrument("hihat", hihat),
-        instrument("bass", bass),
-        instrument("pad", pad),
-        instrument("lead", lead),
-        instrument("arp", arp),
-        instrument("bar thump", barHit),
-        instrument("logo bell", logoBell),
-    };
-    itw::Instrument& padSound = song.instruments[pad - 1];
-    padSound.newNoteAction = itw::NewNoteAction::fade;  // chords cross-fade
-    padSound.fadeOut = 10;
-    padSound.volumeEnvelope = {.nodes = {{0, 0}, {14, 64}, {40, 46}}, .sustain = std::array<int, 2>{2, 2}};
-
-    itw::Instrument& bassSound = song.instruments[bass - 1];
-    bassSound.volumeEnvelope = {.nodes = {{0, 64}, {6, 44}, {20, 36}}, .sustain = std::array<int, 2>{2, 2}};
-
-    itw::Instrument& leadSound = song.instruments[lead - 1];
-    leadSound.newNoteAction = itw::NewNoteAction::fade;
-    leadSound.fadeOut = 24;
-    leadSound.volumeEnvelope = {.nodes = {{0, 40}, {3, 64}, {24, 44}}, .sustain = std::array<int, 2>{2, 2}};
-
-    itw::Instrument& arpSound = song.instruments[arp - 1];
-    arpSound.volumeEnvelope = {.nodes = {{0, 64}, {6, 28}, {20, 0}}};
-
-    song.instruments[logoBell - 1].newNoteAction = itw::NewNoteAction::keepPlaying;  // bells ring on
-}
-
-// ---- Score: one chord loop, Am F C G, four beats of four rows each
+// ---- Harmony
 
 struct Chord {
-    int root;           // the pad's lowest note
-    int third, fifth;   // semitones above it
+    int bass;               // root, low in the bass's range
+    std::array<int, 4> pad;  // the pad's voicing
+    std::array<int, 4> arp;  // rising chord tones for the plucks, round A4
 };
 
-const Chord progression[4] = {
-    {itw::note('A', 4), 3, 7},
-    {itw::note('F', 4), 4, 7},
-    {itw::note('C', 5), 4, 7},
-    {itw::note('G', 4), 4, 7},
+constexpr Chord Am{n("A1"), {n("A3"), n("C4"), n("E4"), n("A4")}, {n("A4"), n("C5"), n("E5"), n("A5")}};
+constexpr Chord F{n("F1"), {n("A3"), n("C4"), n("F4"), n("A4")}, {n("A4"), n("C5"), n("F5"), n("A5")}};
+constexpr Chord C{n("C2"), {n("G3"), n("C4"), n("E4"), n("G4")}, {n("G4"), n("C5"), n("E5"), n("G5")}};
+constexpr Chord G{n("G1"), {n("G3"), n("B3"), n("D4"), n("G4")}, {n("G4"), n("B4"), n("D5"), n("G5")}};
+constexpr Chord Em{n("E1"), {n("G3"), n("B3"), n("E4"), n("G4")}, {n("G4"), n("B4"), n("E5"), n("G5")}};
+constexpr Chord E{n("E1"), {n("G#3"), n("B3"), n("E4"), n("G#4")}, {n("G#4"), n("B4"), n("E5"), n("G#5")}};
+constexpr Chord Fmaj7{n("F1"), {n("F3"), n("A3"), n("C4"), n("E4")}, {n("F4"), n("A4"), n("C5"), n("E5")}};
+constexpr Chord Em7{n("E1"), {n("G3"), n("B3"), n("D4"), n("E4")}, {n("E4"), n("G4"), n("B4"), n("D5")}};
+constexpr Chord Dm7{n("D2"), {n("F3"), n("A3"), n("C4"), n("D4")}, {n("D4"), n("F4"), n("A4"), n("C5")}};
+constexpr Chord Esus4{n("E1"), {n("A3"), n("B3"), n("E4"), n("A4")}, {n("E4"), n("A4"), n("B4"), n("E5")}};
+
+const std::vector<Chord> mainChords{Am, F, C, G};      // i VI III VII
+const std::vector<Chord> tunnelChords{Am, Em, F, G};
+const std::vector<Chord> meshChords{Fmaj7, Em7, Dm7, Esus4, Fmaj7, E};
+const std::vector<Chord> barChords{Am, G, F, E};       // the descending cadence
+const std::vector<Chord> leadOutChords{F, G};
+const std::vector<Chord> outroChords{F, G, Am, Am};
+
+// ---- Tunes, a bar to a string: a note, "." to hold or rest, "=" to let go
+
+// The main theme: a rising 3-3-4 figure, answered by a fall.
+constexpr const char* themeA[] = {
+    "E5 . . A5 . . B5 . . . C6 . B5 . . .",
+    "A5 . . . . . . . G5 . F5 . E5 . . .",
+    "E5 . . G5 . . A5 . . . C6 . D6 . . .",
+    "B5 . . . . . A5 . G5 . . . D5 . . .",
+};
+constexpr const char* themeAReply[] = {
+    "E5 . . A5 . . B5 . . . C6 . B5 . . .",
+    "A5 . . . . . C6 . . . A5 . G5 . F5 .",
+    "E5 . . G5 . . A5 . . . C6 . E6 . . .",
+    "D6 . . . . . B5 . . . G5 . A5 . B5 .",
+};
+// The tunnel's theme, driven by its syncopation.
+constexpr const char* themeB[] = {
+    "A5 . . C6 . . E6 . D6 . . C6 . . B5 .",
+    "B5 . . G5 . . E5 . . . . . G5 . A5 .",
+    "A5 . . C6 . . F6 . E6 . . C6 . . A5 .",
+    "B5 . . . . . D6 . . . . . B5 . G5 .",
+};
+constexpr const char* themeBReply[] = {
+    "A5 . . C6 . . E6 . D6 . . C6 . . B5 .",
+    "B5 . . G5 . . E5 . . . G5 . B5 . E6 .",
+    "F6 . . E6 . . C6 . A5 . . C6 . . F6 .",
+    "D6 . . . . . B5 . . . G5 . A5 . B5 .",
+};
+// The main theme's figure sequenced down the bar's cadence.
+constexpr const char* themeC[] = {
+    "E5 . . A5 . . B5 . . . C6 . B5 . . .",
+    "D5 . . G5 . . A5 . . . B5 . A5 . . .",
+    "C5 . . F5 . . G5 . . . A5 . G5 . . .",
+    "B4 . . E5 . . G#5 . . . B5 . G#5 . . .",
+};
+constexpr const char* themeCReply[] = {
+    "A5 . . E6 . . D6 . . . C6 . B5 . . .",
+    "G5 . . D6 . . C6 . . . B5 . A5 . . .",
+    "F5 . . C6 . . B5 . . . A5 . G5 . . .",
+    "E5 . . G#5 . . B5 . . . D6 . E6 . . .",
+};
+// The main theme at half speed, for the mesh.
+constexpr const char* meshTheme[] = {
+    "E5 . . . . . A5 . . . . . B5 . . .",
+    ". . . . C6 . . . B5 . . . . . . .",
+    "A5 . . . . . D6 . . . . . E6 . . .",
+    ". . . . F6 . . . E6 . . . . . . .",
+    "E5 . . . . . A5 . . . . . B5 . . .",
+    ". . . . C6 . . . B5 . . . G#5 . . .",
+};
+constexpr const char* restBar = ". . . . . . . . . . . . . . . .";
+
+// ---- Writing patterns
+
+// A volume that moves evenly from `from` to `to` across a layer's rows.
+struct Ramp {
+    Ramp(int level) : from(level), to(level) {}  // a plain number is a steady level
+    Ramp(int start, int end) : from(start), to(end) {}
+    int at(int step, int steps) const { return from + (to - from) * step / std::max(steps, 1); }
+    int from, to;
 };
 
-struct Parts {
-    int kick = 0;  // 0 none; 1 every other beat; 2 every beat
-    bool snare = false;
-    bool hats = false;
-    bool bass = false;
-    bool pad = false;
-    bool arp = false;
-    bool lead = false;
-    int bells = 0;  // 0 none; 1 once a chord; 2 every beat
-    int barHits = 0;  // 0 none; 1 once a chord; 2 on the back beats
-    int fade = 0;     // 1 fades in over the pattern; -1 fades out
+struct Bars {
+    int first, last;  // last is one past the end
 };
 
-int chordTone(const Chord& chord, int index)
-{
-    const int offsets[3] = {0, chord.third, chord.fifth};
-    return chord.root + offsets[index % 3] + 12 * (index / 3);
-}
+// One pattern and the chord of each of its bars.
+class Section {
+public:
+    Section(int bars, const std::vector<Chord>& progression) : pattern(bars * barRows), chords(progression) {}
 
-// The tune the lead plays over each chord: (row within the chord, tone).
-constexpr int melody[][2] = {{0, 3}, {4, 2}, {6, 4}, {10, 1}, {12, 2}};
+    int rows() const { return pattern.rows; }
+    const Chord& chord(int row) const { return chords[static_cast<std::size_t>(row / barRows) % chords.size()]; }
 
-Pattern compose(int rows, const Parts& parts)
-{
-    Pattern p(rows);
-    for (int row = 0; row < rows; ++row) {
-        const Chord& chord = progression[row / 16 % 4];
-        const int inChord = row % 16;
-        // Fades scale every volume the pattern sets.
-        const double level = parts.fade > 0 ? 0.25 + 0.75 * row / rows : parts.fade < 0 ? 1.0 - static_cast<double>(row) / rows : 1.0;
-        const auto vol = [&](int v) { return itw::volume(static_cast<int>(v * level)); };
-
-        if ((parts.kick == 2 && row % 4 == 0) || (parts.kick == 1 && row % 8 == 0))
-            p.at(row, kickCh) = {.note = itw::note('C', 5), .instrument = kick, .volume = vol(64)};
-        if (parts.snare && row % 8 == 4)
-            p.at(row, snareCh) = {.note = itw::note('C', 5), .instrument = snare, .volume = vol(64)};
-        if (parts.hats && row % 2 == 0)
-            p.at(row, hihatCh) = {.note = itw::note('C', 5), .instrument = hihat, .volume = vol(row % 4 ? 36 : 60)};
-        if (parts.bass && row % 2 == 0)
-            p.at(row, bassCh) = {.note = chord.root - (row % 4 ? 12 : 24), .instrument = bass, .volume = vol(64)};
-        if (parts.pad && inChord == 0)
-            for (int v = 0; v < 3; ++v)
-                p.at(row, padCh0 + v) = {.note = chordTone(chord, v), .instrument = pad, .volume = vol(64)};
-        if (parts.arp) {
-            constexpr int walk[4] = {0, 1, 2, 1};
-            p.at(row, arpCh) = {.note = chordTone(chord, walk[row % 4] + (row / 4 % 2) * 3) + 12, .instrument = arp,
-                                .volume = vol(row % 4 ? 40 : 56)};
-        }
-        if (parts.lead)
-            for (const auto& [at, tone] : melody)
-                if (inChord == at)
-                    p.at(row, leadCh) = {.note = chordTone(chord, tone), .instrument = lead, .volume = vol(64)};
-        if ((parts.bells == 2 && row % 4 == 0) || (parts.bells == 1 && inChord == 0))
-            p.at(row, bellCh) = {.note = chordTone(chord, 2 + row / 4 % 2) + 12, .instrument = logoBell, .volume = vol(64)};
-        if ((parts.barHits == 2 && (row % 8 == 4 || inChord == 14)) || (parts.barHits == 1 && inChord == 8))
-            p.at(row, barCh) = {.note = itw::note('C', 5), .instrument = barHit, .volume = vol(64)};
+    void play(int row, int channel, int note, int instrument, int volume)
+    {
+        if (row < 0 || row >= rows())
+            return;
+        pattern.at(row, channel) = {.note = note, .instrument = instrument, .volume = itw::volume(std::clamp(volume, 0, 64))};
     }
-    return p;
+    // Adds a note only where the channel is free (echoes never hide the original).
+    void echo(int row, int channel, int note, int instrument, int volume)
+    {
+        if (row < rows() && pattern.at(row, channel).empty())
+            play(row, channel, note, instrument, volume);
+    }
+    void release(int row, int channel)
+    {
+        if (row >= 0 && row < rows())
+            pattern.at(row, channel) = {.note = itw::noteOff};
+    }
+    void clear(int row, int channel) { pattern.at(row, channel) = {}; }
+
+    Pattern pattern;
+
+private:
+    std::vector<Chord> chords;
+};
+
+// Calls f(row, step, steps) for every row of the bars whose place in its bar
+// is one of `at`.
+template <class Each>
+void onRows(const Section& s, Bars bars, std::initializer_list<int> at, Each each)
+{
+    const int first = bars.first * barRows;
+    const int last = std::min(bars.last * barRows, s.rows());
+    for (int row = first; row < last; ++row)
+        if (std::find(at.begin(), at.end(), row % barRows) != at.end())
+            each(row, row - first, last - first);
 }
 
-void addScore(itw::Module& song)
+constexpr std::initializer_list<int> beats = {0, 4, 8, 12};
+constexpr std::initializer_list<int> backBeats = {4, 12};
+constexpr std::initializer_list<int> offBeats = {2, 6, 10, 14};
+constexpr std::initializer_list<int> eighths = {0, 2, 4, 6, 8, 10, 12, 14};
+constexpr std::initializer_list<int> sixteenths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// ---- Drums
+
+void kicks(Section& s, Bars bars, Ramp volume)
 {
-    const Parts drums{.kick = 2, .snare = true, .hats = true, .bass = true};
-    auto with = [](Parts parts, auto change) {
-        change(parts);
-        return parts;
-    };
-    song.patterns = {
-        // 0-3: the opening
-        compose(64, {.pad = true, .arp = true, .fade = 1}),
-        compose(96, {.kick = 1, .hats = true, .pad = true, .arp = true}),
-        compose(64, {.kick = 1, .hats = true, .bass = true, .pad = true, .arp = true}),
-        compose(64, with(drums, [](Parts& p) { p.pad = p.arp = true; })),
-        // 4-6: the tunnel, then with the logo on the bells
-        compose(64, with(drums, [](Parts& p) { p.arp = true; })),
-        compose(64, with(drums, [](Parts& p) { p.arp = p.pad = true; })),
-        compose(64, with(drums, [](Parts& p) { p.arp = p.pad = true; p.bells = 2; })),
-        // 7: the mesh, a breakdown
-        compose(64, {.kick = 1, .bass = true, .pad = true, .lead = true, .bells = 1}),
-        // 8-10: the bar, kicked by its thumps
-        compose(64, with(drums, [](Parts& p) { p.arp = true; p.barHits = 2; })),
-        compose(64, with(drums, [](Parts& p) { p.arp = p.lead = true; p.barHits = 2; })),
-        compose(64, {.kick = 1, .hats = true, .bass = true, .pad = true, .lead = true, .barHits = 2}),
-        // 11: the finale's first stretch
-        compose(64, with(drums, [](Parts& p) { p.snare = false; p.pad = p.lead = p.arp = true; p.bells = 1; })),
-        // 12-13: the second tunnel
-        compose(64, with(drums, [](Parts& p) { p.arp = p.lead = true; })),
-        compose(64, with(drums, [](Parts& p) { p.arp = p.lead = p.pad = true; p.barHits = 1; })),
-        // 14: the finale fades out
-        compose(64, {.hats = true, .bass = true, .pad = true, .arp = true, .lead = true, .bells = 1, .fade = -1}),
-    };
-    song.orders = {0, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 9, 10, 11, 12, 12, 13, 13, 14};
+    onRows(s, bars, beats, [&](int row, int i, int steps) { s.play(row, kickCh, n("C5"), kick, volume.at(i, steps)); });
+}
+
+void claps(Section& s, Bars bars, Ramp volume)
+{
+    onRows(s, bars, backBeats, [&](int row, int i, int steps) { s.play(row, clapCh, n("C5"), clap, volume.at(i, steps)); });
+}
+
+// Closed hats on the off-beats, and ghost notes between them when busy.
+void hats(Section& s, Bars bars, Ramp volume, bool busy)
+{
+    onRows(s, bars, busy ? sixteenths : offBeats, [&](int row, int i, int steps) {
+        const int v = volume.at(i, steps);
+        s.play(row, hatCh, n("C5"), closedHat, row % 4 == 2 ? v : row % 2 ? v / 2 : v * 2 / 3);
+    });
+}
+
+void openHats(Section& s, Bars bars, Ramp volume)
+{
+    onRows(s, bars, offBeats, [&](int row, int i, int steps) { s.play(row, openHatCh, n("C5"), openHat, volume.at(i, steps)); });
+}
+
+// A snare roll on the clap, every `step` rows from `from` up to `to`.
+void roll(Section& s, int from, int to, int step, Ramp volume)
+{
+    for (int row = from; row < to; row += step)
+        s.play(row, clapCh, n("C5"), clap, volume.at(row - from, to - from));
+}
+
+// ---- Bass, pads and plucks
+
+enum class BassStyle { held, offBeat, rolling, pumping };
+
+void bassLine(Section& s, Bars bars, BassStyle style, Ramp volume)
+{
+    switch (style) {
+    case BassStyle::held:
+        onRows(s, bars, {0}, [&](int row, int i, int steps) { s.play(row, bassCh, s.chord(row).bass, bass, volume.at(i, steps)); });
+        break;
+    case BassStyle::offBeat:
+        onRows(s, bars, offBeats, [&](int row, int i, int steps) {
+            s.play(row, bassCh, s.chord(row).bass + 12, bass, volume.at(i, steps));
+        });
+        break;
+    case BassStyle::rolling:  // three sixteenths after every kick, the last an octave up
+        onRows(s, bars, {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15}, [&](int row, int i, int steps) {
+            const int v = volume.at(i, steps);
+            const int root = s.chord(row).bass + 12;
+            s.play(row, bassCh, row % 4 == 3 ? root + 12 : root, bass, row % 4 == 2 ? v : v * 4 / 5);
+        });
+        break;
+    case BassStyle::pumping:  // eighths, the root under the kick and its octave between
+        onRows(s, bars, eighths, [&](int row, int i, int steps) {
+            const int v = volume.at(i, steps);
+            s.play(row, bassCh, s.chord(row).bass + (row % 4 ? 24 : 12), bass, row % 4 ? v : v * 3 / 4);
+        });
+        break;
+    }
+    if (style == BassStyle::held)
+        s.release(bars.last * barRows - 1, bassCh);
+}
+
+// Chords on the pad, changed only where the harmony changes; let go at the end.
+void pads(Section& s, Bars bars, Ramp volume)
+{
+    std::array<int, 4> previous{};
+    onRows(s, bars, {0}, [&](int row, int i, int steps) {
+        const Chord& chord = s.chord(row);
+        if (chord.pad == previous)
+            return;
+        previous = chord.pad;
+        for (int v = 0; v < 4; ++v)
+            s.play(row, padCh + v, chord.pad[v], pad, volume.at(i, steps));
+    });
+    for (int v = 0; v < 4; ++v)
+        s.release(bars.last * barRows, padCh + v);
+}
+
+enum class ArpShape { rising, skipping, slow };
+
+// Plucked chord tones in sixteenths (or eighths), echoed a dotted eighth later.
+void arpeggio(Section& s, Bars bars, ArpShape shape, Ramp volume)
+{
+    constexpr int rising[8] = {0, 1, 2, 3, 4, 3, 2, 1};  // 4 = the first tone an octave up
+    constexpr int skipping[8] = {0, 2, 1, 3, 2, 4, 3, 1};
+    onRows(s, bars, shape == ArpShape::slow ? eighths : sixteenths, [&](int row, int i, int steps) {
+        const int step = shape == ArpShape::slow ? rising[row / 2 % 8] : shape == ArpShape::rising ? rising[row % 8] : skipping[row % 8];
+        const Chord& chord = s.chord(row);
+        const int note = chord.arp[step % 4] + 12 * (step / 4);
+        const int v = volume.at(i, steps) + (row % 4 == 0 ? 6 : 0);
+        s.play(row, pluckCh, note, pluck, v);
+        s.echo(row + 3, pluckEchoCh, note, pluck, v * 2 / 5);
+    });
+}
+
+// ---- Tunes
+
+struct Echo {
+    int channel = -1;  // none
+    int delay = 3;
+    int transpose = 0;
+    int percent = 40;
+};
+
+// Writes one tune bar after bar from `firstBar`, with an optional echo.
+void tune(Section& s, int channel, int instrument, int firstBar, std::initializer_list<const char*> bars, Ramp volume,
+          Echo echo = {}, int transpose = 0)
+{
+    const int first = firstBar * barRows;
+    const int steps = static_cast<int>(bars.size()) * barRows;
+    int row = first;
+    for (const char* bar : bars) {
+        const std::string text = bar;
+        std::size_t at = 0;
+        for (int column = 0; column < barRows; ++column, ++row) {
+            while (at < text.size() && text[at] == ' ')
+                ++at;
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string token = text.substr(at, end - at);
+            at = end;
+            if (token.empty())
+                throw std::logic_error(std::string("a tune bar needs 16 steps: ") + bar);
+            if (token == ".")
+                continue;
+            if (token == "=") {
+                s.release(row, channel);
+                if (echo.channel >= 0)
+                    s.release(row + echo.delay, echo.channel);
+                continue;
+            }
+            const int v = volume.at(row - first, steps);
+            s.play(row, channel, n(token.c_str()) + transpose, instrument, v);
+            if (echo.channel >= 0)
+                s.echo(row + echo.delay, echo.channel, n(token.c_str()) + transpose + echo.transpose, instrument,
+                       v * echo.percent / 100);
+        }
+        if (at != text.size())
+            throw std::logic_error(std::string("a tune bar needs 16 steps: ") + bar);
+    }
+}
+
+void leadTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume)
+{
+    tune(s, leadCh, lead, firstBar, bars, volume, {.channel = leadEchoCh});
+}
+
+void bellTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume, int transpose = 0)
+{
+    tune(s, bellCh, bell, firstBar, bars, volume, {.channel = bellEchoCh, .delay = 6}, transpose);
+}
+
+// ---- The show's two watched parts
+
+// Power chords on each bar's root, at the places of `at`; the first of
+// every bar is accented.
+void stabs(Section& s, Bars bars, std::initializer_list<int> at, Ramp volume)
+{
+    onRows(s, bars, at, [&](int row, int i, int steps) {
+        const int v = volume.at(i, steps);
+        s.play(row, stabCh, s.chord(row).bass + 24, stab, row % barRows == 0 ? v + 6 : v);
+    });
+}
+
+// The bar's riff: 3 + 3 + 2 + 3 + 3 + 2 sixteenths on a tuned hit, low on
+// the root and high on its fifth; a rising run closes the last bar when
+// `fill` is set.
+void barRiff(Section& s, Bars bars, Ramp volume, bool fill)
+{
+    onRows(s, bars, {0, 3, 6, 8, 11, 14}, [&](int row, int i, int steps) {
+        const int low = s.chord(row).bass + 36;
+        const int place = row % barRows;
+        const bool high = place == 6 || place == 14;
+        s.play(row, barHitCh, high ? low + 7 : low, barHit, volume.at(i, steps) + (place == 0 ? 4 : 0));
+    });
+    if (fill) {
+        const int start = (bars.last - 1) * barRows + 12;
+        constexpr int run[4] = {0, 3, 5, 7};
+        for (int k = 0; k < 4; ++k)
+            s.play(start + k, barHitCh, s.chord(start).bass + 36 + run[k], barHit, volume.to - 8 + 4 * k);
+    }
+}
+
+// ---- Effects
+
+void crashOn(Section& s, int row, int volume) { s.play(row, fxCh, n("C5"), crash, volume); }
+void boomOn(Section& s, int row, int volume) { s.play(row, riserCh, n("C5"), boom, volume); }
+// A riser lasts 32 rows and a swell 16: both end on `row`.
+void riserTo(Section& s, int row, int volume) { s.play(row - 32, riserCh, n("C5"), riser, volume); }
+void swellTo(Section& s, int row, int volume) { s.play(row - 16, riserCh, n("C5"), swell, volume); }
+
+// ---- The orders
+
+// Under the fade from black: pads and plucks grow, the theme's first bars ring on bells.
+Pattern intro()
+{
+    Section s(4, mainChords);
+    boomOn(s, 0, 40);
+    pads(s, {0, 4}, {18, 40});
+    bassLine(s, {0, 4}, BassStyle::held, {22, 40});
+    arpeggio(s, {0, 4}, ArpShape::rising, {8, 28});
+    bellTune(s, 0, {themeA[0], restBar, themeA[2], restBar}, {30, 38});
+    swellTo(s, 64, 40);
+    return s.pattern;
+}
+
+// Four bars of build, then the drop on row 64.
+Pattern buildAndDrop()
+{
+    Section s(8, mainChords);
+    crashOn(s, 0, 32);
+    pads(s, {0, 4}, {34, 44});
+    arpeggio(s, {0, 4}, ArpShape::rising, {26, 38});
+    kicks(s, {0, 4}, {40, 56});
+    s.clear(60, kickCh);  // the last beat before the drop holds its breath
+    bassLine(s, {0, 4}, BassStyle::offBeat, {34, 48});
+    hats(s, {1, 4}, {22, 40}, false);
+    claps(s, {2, 3}, 44);
+    roll(s, 48, 56, 2, {24, 40});
+    roll(s, 56, 64, 1, {40, 60});
+    riserTo(s, 64, 48);
+
+    crashOn(s, 64, 64);
+    boomOn(s, 64, 56);
+    stabs(s, {4, 5}, {0}, 58);
+    pads(s, {4, 8}, 44);
+    arpeggio(s, {4, 8}, ArpShape::skipping, 36);
+    kicks(s, {4, 8}, 60);
+    claps(s, {4, 8}, 52);
+    hats(s, {4, 8}, 38, true);
+    openHats(s, {4, 8}, 26);
+    bassLine(s, {4, 8}, BassStyle::rolling, 52);
+    leadTune(s, 4, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
+    return s.pattern;
+}
+
+Pattern dropReply()
+{
+    Section s(4, mainChords);
+    crashOn(s, 0, 40);
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::skipping, 36);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 52);
+    hats(s, {0, 4}, 38, true);
+    openHats(s, {0, 4}, 26);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
+    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 52);
+    return s.pattern;
+}
+
+// The theme again, doubled an octave up on bells; a roll leads out.
+Pattern dropAgain()
+{
+    Section s(4, mainChords);
+    crashOn(s, 0, 40);
+    stabs(s, {0, 1}, {0}, 52);
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::rising, 34);
+    kicks(s, {0, 4}, 60);
+    s.clear(60, kickCh);
+    claps(s, {0, 3}, 52);
+    hats(s, {0, 4}, 38, true);
+    openHats(s, {0, 3}, 26);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
+    leadTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
+    bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 22, 12);
+    roll(s, 48, 56, 2, {28, 40});
+    roll(s, 56, 64, 1, {40, 56});
+    return s.pattern;
+}
+
+// The picture fades to black: held chords, a last phrase, a riser into the tunnel.
+Pattern leadOut()
+{
+    Section s(2, leadOutChords);
+    crashOn(s, 0, 48);
+    boomOn(s, 0, 36);
+    pads(s, {0, 2}, {46, 38});
+    bassLine(s, {0, 2}, BassStyle::held, 40);
+    arpeggio(s, {0, 2}, ArpShape::slow, {30, 14});
+    leadTune(s, 0, {"C6 . . . . . . . B5 . . . A5 . . .", "B5 . . . . . . . . . . . = . . ."}, {44, 36});
+    roll(s, 16, 32, 1, {10, 54});
+    riserTo(s, 32, 50);
+    return s.pattern;
+}
+
+Pattern tunnelGroove(bool build)
+{
+    Section s(4, tunnelChords);
+    crashOn(s, 0, build ? 40 : 60);
+    if (!build)
+        boomOn(s, 0, 52);
+    pads(s, {0, 4}, 34);
+    arpeggio(s, {0, 4}, ArpShape::skipping, 38);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 52);
+    hats(s, {0, 4}, 38, true);
+    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    if (build) {
+        openHats(s, {0, 4}, 26);
+        bellTune(s, 2, {themeB[0], themeB[1]}, 26);
+        s.clear(60, kickCh);
+        roll(s, 56, 64, 1, {28, 54});
+    } else {
+        openHats(s, {2, 4}, 22);
+    }
+    return s.pattern;
+}
+
+Pattern tunnelTheme(bool reply)
+{
+    Section s(4, tunnelChords);
+    crashOn(s, 0, reply ? 40 : 60);
+    pads(s, {0, 4}, 38);
+    arpeggio(s, {0, 4}, ArpShape::rising, 32);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 52);
+    hats(s, {0, 4}, 38, true);
+    openHats(s, {0, 4}, 26);
+    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    if (!reply) {
+        leadTune(s, 0, {themeB[0], themeB[1], themeB[2], themeB[3]}, 52);
+    } else {
+        leadTune(s, 0, {themeBReply[0], themeBReply[1], themeBReply[2], themeBReply[3]}, 52);
+        // The groove breaks for the logo: the drums stop two beats early and a cymbal swells.
+        for (int row = 56; row < 64; ++row)
+            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh})
+                s.clear(row, ch);
+        swellTo(s, 64, 46);
+    }
+    return s.pattern;
+}
+
+// The logo: the stab alone carries the tune's rhythm over the main chords.
+Pattern logoStabs(bool second)
+{
+    Section s(4, mainChords);
+    crashOn(s, 0, second ? 36 : 56);
+    pads(s, {0, 4}, 30);
+    arpeggio(s, {0, 4}, ArpShape::slow, 24);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 50);
+    if (!second) {
+        stabs(s, {0, 3}, {0, 3, 6, 10, 12}, 56);
+        stabs(s, {3, 4}, {0, 3, 6, 10, 12, 14}, 56);
+        hats(s, {0, 4}, 34, false);
+        bassLine(s, {0, 4}, BassStyle::offBeat, 52);
+    } else {
+        stabs(s, {0, 3}, {0, 3, 6, 8, 11, 14}, 58);
+        stabs(s, {3, 4}, eighths, {56, 62});
+        hats(s, {0, 4}, 38, true);
+        openHats(s, {0, 3}, 24);
+        bassLine(s, {0, 4}, BassStyle::rolling, 52);
+        // Everything but the stab stops for the last two beats: the mood turns.
+        for (int row = 56; row < 64; ++row)
+            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh, pluckCh})
+                s.clear(row, ch);
+    }
+    return s.pattern;
+}
+
+// The mesh: no drums until a heartbeat grows under the riser of the last two bars.
+Pattern meshInterlude()
+{
+    Section s(6, meshChords);
+    boomOn(s, 0, 30);
+    pads(s, {0, 6}, 40);
+    bassLine(s, {0, 6}, BassStyle::held, 40);
+    arpeggio(s, {2, 6}, ArpShape::slow, {14, 24});
+    bellTune(s, 0, {meshTheme[0], meshTheme[1], meshTheme[2], meshTheme[3], meshTheme[4], meshTheme[5]}, 44);
+    riserTo(s, 96, 44);
+    kicks(s, {4, 6}, {26, 50});
+    roll(s, 80, 88, 2, {16, 32});
+    roll(s, 88, 96, 1, {32, 56});
+    return s.pattern;
+}
+
+// The twisted bar: the cadence driven by the bar's riff; the theme from order 14.
+Pattern barDrive(int part)
+{
+    Section s(4, barChords);
+    crashOn(s, 0, part == 1 ? 40 : 60);
+    if (part != 1)
+        boomOn(s, 0, 48);
+    barRiff(s, {0, 4}, 52, part != 0);
+    pads(s, {0, 4}, 32);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 48);
+    hats(s, {0, 4}, 36, true);
+    if (part >= 1) {
+        openHats(s, {0, 4}, 24);
+        arpeggio(s, {0, 4}, ArpShape::skipping, 30);
+    }
+    bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, 52);
+    if (part == 2)
+        leadTune(s, 0, {themeC[0], themeC[1], themeC[2], themeC[3]}, 50);
+    if (part == 3) {
+        leadTune(s, 0, {themeCReply[0], themeCReply[1], themeCReply[2], themeCReply[3]}, 50);
+        s.clear(60, kickCh);
+        roll(s, 56, 64, 1, {30, 52});
+    }
+    return s.pattern;
+}
+
+// The finale fades in over the bar's last hits; then the credits roll to a calm theme.
+Pattern finaleIn()
+{
+    Section s(4, mainChords);
+    crashOn(s, 0, 52);
+    barRiff(s, {0, 1}, 52, false);
+    kicks(s, {0, 1}, 56);
+    claps(s, {0, 1}, 44);
+    pads(s, {0, 4}, 40);
+    bassLine(s, {0, 4}, BassStyle::held, 44);
+    arpeggio(s, {1, 4}, ArpShape::rising, 26);
+    hats(s, {2, 4}, 26, false);
+    bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 42);
+    return s.pattern;
+}
+
+Pattern credits()
+{
+    Section s(4, mainChords);
+    pads(s, {0, 4}, 40);
+    bassLine(s, {0, 2}, BassStyle::held, 44);
+    bassLine(s, {2, 4}, BassStyle::offBeat, {40, 50});
+    arpeggio(s, {0, 4}, ArpShape::rising, {26, 34});
+    hats(s, {0, 4}, {26, 38}, false);
+    kicks(s, {1, 4}, {40, 56});
+    s.clear(60, kickCh);
+    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 42);
+    riserTo(s, 64, 50);
+    roll(s, 48, 56, 2, {26, 40});
+    roll(s, 56, 64, 1, {40, 58});
+    return s.pattern;
+}
+
+// The second tunnel: the themes at full strength, the lead doubled on bells.
+Pattern climax(int part)
+{
+    const bool themeOfTunnel = part >= 2;
+    Section s(4, themeOfTunnel ? tunnelChords : mainChords);
+    const bool opensFlash = part == 0 || part == 2;
+    crashOn(s, 0, opensFlash ? 64 : 44);
+    if (opensFlash) {
+        boomOn(s, 0, 56);
+        stabs(s, {0, 1}, {0}, 58);
+    }
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::skipping, 36);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 52);
+    hats(s, {0, 4}, 40, true);
+    openHats(s, {0, 4}, 28);
+    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    const char* const* theme = part == 0 ? themeA : part == 1 ? themeAReply : part == 2 ? themeB : themeBReply;
+    leadTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 54);
+    bellTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 24, 12);
+    if (part == 1) {
+        s.clear(60, kickCh);
+        roll(s, 56, 64, 1, {30, 54});
+    }
+    if (part == 3) {
+        for (int row = 56; row < 64; ++row)
+            for (int ch : {kickCh, clapCh, hatCh, openHatCh})
+                s.clear(row, ch);
+        swellTo(s, 64, 48);
+    }
+    return s.pattern;
+}
+
+// The finale's ending: the theme one last time, full.
+Pattern lastTheme()
+{
+    Section s(4, mainChords);
+    crashOn(s, 0, 64);
+    boomOn(s, 0, 56);
+    stabs(s, {0, 4}, {0}, 54);
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::rising, 36);
+    kicks(s, {0, 4}, 60);
+    claps(s, {0, 4}, 52);
+    hats(s, {0, 4}, 40, true);
+    openHats(s, {0, 4}, 28);
+    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 54);
+    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 24, 12);
+    s.clear(60, kickCh);
+    roll(s, 56, 64, 1, {30, 50});
+    return s.pattern;
+}
+
+// Two bars of cadence, a last chord struck on row 32, then it dies away to
+// silence before the song wraps and the show ends.
+Pattern outro()
+{
+    Section s(4, outroChords);
+    crashOn(s, 0, 48);
+    pads(s, {0, 2}, 44);
+    kicks(s, {0, 2}, 58);
+    claps(s, {0, 2}, 50);
+    hats(s, {0, 2}, 38, true);
+    bassLine(s, {0, 2}, BassStyle::rolling, 52);
+    arpeggio(s, {0, 2}, ArpShape::rising, {34, 26});
+    leadTune(s, 0, {"A5 . . . . . C6 . . . A5 . G5 . F5 .", "E5 . . G5 . . A5 . . . B5 . D6 . . .",
+                    "E6 . . . . . . . . . . . . . . .", "= . . . . . . . . . . . . . . ."}, {52, 48});
+
+    crashOn(s, 32, 60);
+    boomOn(s, 32, 56);
+    s.play(32, kickCh, n("C5"), kick, 62);
+    s.play(32, stabCh, Am.bass + 24, stab, 60);
+    pads(s, {2, 3}, 48);  // the final chord, let go at row 48
+    bassLine(s, {2, 3}, BassStyle::held, 48);
+    s.play(32, bellCh, n("A5"), bell, 40);
+    return s.pattern;
 }
 
 }  // namespace
@@ -308,12 +734,22 @@ void addScore(itw::Module& song)
 itw::Module composeSong()
 {
     itw::Module song;
-    song.name = "Vornik (stand-in)";
+    song.name = "Vornik";
     song.channels = channelCount;
-    song.channelPan = {32, 32, 44, 32, 16, 32, 48, 40, 24, 36, 28};
-    song.initialSpeed = 6;
-    song.initialTempo = 125;
+    song.channelPan = {32, 32, 42, 22, 32, 14, 50, 24, 40, 44, 18, 32, 46, 32, 32, 32, 32, 26, 42};
+    song.initialSpeed = speed;
+    song.initialTempo = tempo;
+    song.mixVolume = 48;
     addSounds(song);
-    addScore(song);
+    song.patterns = {
+        intro(),          buildAndDrop(),     dropReply(),        dropAgain(),        leadOut(),
+        tunnelGroove(false), tunnelGroove(true), tunnelTheme(false), tunnelTheme(true),
+        logoStabs(false), logoStabs(true),    meshInterlude(),
+        barDrive(0),      barDrive(1),        barDrive(2),        barDrive(3),        finaleIn(),
+        credits(),        climax(0),          climax(1),          climax(2),          climax(3),
+        lastTheme(),      outro(),
+    };
+    for (std::size_t order = 0; order < song.patterns.size(); ++order)
+        song.orders.push_back(static_cast<std::uint8_t>(order));
     return song;
 }

@@ -4,7 +4,7 @@
 #include "itwriter/it_writer.h"
 
 // Instruments whose notes the show watches (numbered as a tracker shows them).
-constexpr int logoInstrument = 9;  // each note bounces the logo
-constexpr int barInstrument = 8;   // each note kicks the twisted bar
+constexpr int logoInstrument = 9;  // each note lights the logo
+constexpr int barInstrument = 8;   // each note makes the twisted bar flare
 
 itw::Module composeSong();

@@ -1,0 +1,277 @@
+// Measures a song without listening to it. Usage:
+//     songreport SONG.it [OTHER-RENDER.wav ...]
+// Renders SONG with libopenmpt (44.1 kHz, 16-bit stereo) and prints, per
+// order: its pattern's rows, the notes of each instrument, its duration, RMS
+// and peak, and its energy in low, mid and high bands; then how many onsets
+// of the render fall on a row, and the notes' pitch classes. Each further
+// WAV (16-bit stereo, another player's render) is cut at the same order
+// times and compared with libopenmpt's render, order by order.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+namespace {
+
+constexpr int rate = 44100;
+constexpr double pi = 3.14159265358979323846;
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+double dB(double x) { return x > 0 ? 20 * std::log10(x) : -999; }
+
+class Biquad {
+public:
+    Biquad(bool highPass, double frequency)
+    {
+        const double w = 2 * pi * frequency / rate, cw = std::cos(w), alpha = std::sin(w) / (2 * 0.7071);
+        const double a0 = 1 + alpha;
+        b0 = b2 = (highPass ? (1 + cw) : (1 - cw)) / 2 / a0;
+        b1 = (highPass ? -(1 + cw) : (1 - cw)) / a0;
+        a1 = -2 * cw / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+
+private:
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+struct Span {
+    std::size_t begin, end;  // frames
+};
+
+struct Loudness {
+    double rms, peak, low, mid, high;  // band figures are RMS too
+};
+
+Loudness measure(const Stereo& s, Span span)
+{
+    Biquad lowA(false, 200), lowB(false, 200), highA(true, 4000), highB(true, 4000);
+    double sum = 0, peak = 0, low = 0, high = 0, mid = 0;
+    for (std::size_t i = span.begin; i < span.end && i < s.left.size(); ++i) {
+        const double l = s.left[i], r = s.right[i];
+        sum += (l * l + r * r) / 2;
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+        const double m = (l + r) / 2;
+        const double lo = lowB(lowA(m)), hi = highB(highA(m));
+        low += lo * lo;
+        high += hi * hi;
+        mid += (m - lo - hi) * (m - lo - hi);
+    }
+    const double frames = static_cast<double>(std::max<std::size_t>(span.end - span.begin, 1));
+    return {dB(std::sqrt(sum / frames)), dB(peak), dB(std::sqrt(low / frames)), dB(std::sqrt(mid / frames)),
+            dB(std::sqrt(high / frames))};
+}
+
+bool readWav(const std::string& path, Stereo& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12)
+        return false;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                                          static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                                          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24);
+    };
+    int channels = 2, bits = 16;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(&bytes[at], 4);
+        const std::size_t size = u32(at + 4);
+        if (id == "fmt ") {
+            channels = static_cast<unsigned char>(bytes[at + 10]);
+            bits = static_cast<unsigned char>(bytes[at + 22]);
+        } else if (id == "data") {
+            if (bits != 16 || channels != 2) {
+                std::fprintf(stderr, "%s: only 16-bit stereo is read\n", path.c_str());
+                return false;
+            }
+            const std::size_t frames = std::min(size, bytes.size() - at - 8) / 4;
+            for (std::size_t f = 0; f < frames; ++f) {
+                const std::size_t p = at + 8 + 4 * f;
+                const auto sample = [&](std::size_t q) {
+                    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[q]) | static_cast<unsigned char>(bytes[q + 1]) << 8);
+                };
+                out.left.push_back(sample(p) / 32768.0f);
+                out.right.push_back(sample(p + 2) / 32768.0f);
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: songreport SONG.it [OTHER-RENDER.wav ...]\n");
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    openmpt::module mod(file);
+    mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
+
+    // The pattern data: notes per instrument and order, and pitch classes.
+    const int channels = mod.get_num_channels();
+    const int orders = mod.get_num_orders();
+    const int instruments = mod.get_num_instruments();
+    std::vector<std::map<int, int>> notesPerOrder(orders);
+    std::array<int, 12> pitchClasses{};
+    const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    for (int o = 0; o < orders; ++o) {
+        const int pattern = mod.get_order_pattern(o);
+        std::vector<int> last(channels, 0);
+        for (int row = 0; row < mod.get_pattern_num_rows(pattern); ++row)
+            for (int ch = 0; ch < channels; ++ch) {
+                const int note = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+                const int ins = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+                if (ins)
+                    last[ch] = ins;
+                if (note >= 1 && note <= 120 && last[ch]) {
+                    ++notesPerOrder[o][last[ch]];
+                    // Drums, the riser and cymbals are not in the key; the rest is.
+                    if ((last[ch] >= 5 && last[ch] <= 10) || last[ch] == 14)
+                        ++pitchClasses[(note - 1) % 12];
+                }
+            }
+    }
+
+    // Render, remembering where each order starts.
+    Stereo render;
+    std::vector<Span> spans(orders, {0, 0});
+    std::vector<bool> seen(orders, false);
+    std::vector<double> rowStarts;  // seconds
+    int lastOrder = -1, lastRow = -1;
+    std::vector<std::int16_t> buffer(2 * 256);
+    for (;;) {
+        const int order = mod.get_current_order(), row = mod.get_current_row();
+        if (order != lastOrder || row != lastRow) {
+            rowStarts.push_back(static_cast<double>(render.left.size()) / rate);
+            if (order != lastOrder && order >= 0 && order < orders && !seen[order]) {
+                spans[order].begin = render.left.size();
+                seen[order] = true;
+            }
+            if (lastOrder >= 0 && order != lastOrder && spans[lastOrder].end == 0)
+                spans[lastOrder].end = render.left.size();
+            lastOrder = order, lastRow = row;
+        }
+        const std::size_t frames = mod.read_interleaved_stereo(rate, 256, buffer.data());
+        if (frames == 0) {
+            if (spans[lastOrder].end == 0)
+                spans[lastOrder].end = render.left.size();
+            break;
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            render.left.push_back(buffer[2 * i] / 32768.0f);
+            render.right.push_back(buffer[2 * i + 1] / 32768.0f);
+        }
+    }
+
+    std::printf("length %.2f s, %d orders, %d channels\n\n", static_cast<double>(render.left.size()) / rate, orders, channels);
+    std::printf("order rows   start   secs    RMS   peak    low    mid   high  notes (instrument:count)\n");
+    for (int o = 0; o < orders; ++o) {
+        const Loudness l = measure(render, spans[o]);
+        std::printf("%5d %4d %7.2f %6.2f %6.1f %6.1f %6.1f %6.1f %6.1f  ", o, mod.get_pattern_num_rows(mod.get_order_pattern(o)),
+                    static_cast<double>(spans[o].begin) / rate, static_cast<double>(spans[o].end - spans[o].begin) / rate, l.rms,
+                    l.peak, l.low, l.mid, l.high);
+        for (const auto& [ins, count] : notesPerOrder[o])
+            std::printf("%d:%d ", ins, count);
+        std::printf("\n");
+    }
+    const Loudness whole = measure(render, {0, render.left.size()});
+    std::printf("whole                        %6.1f %6.1f %6.1f %6.1f %6.1f\n", whole.rms, whole.peak, whole.low, whole.mid, whole.high);
+    std::size_t clipped = 0;
+    for (std::size_t i = 0; i < render.left.size(); ++i)
+        clipped += std::fabs(render.left[i]) >= 32767 / 32768.0f || std::fabs(render.right[i]) >= 32767 / 32768.0f;
+    std::printf("frames at full scale: %zu\n", clipped);
+
+    // Onsets: rises of the 5 ms energy envelope well above its recent past.
+    constexpr std::size_t hop = rate / 200;
+    std::vector<double> energy;
+    for (std::size_t at = 0; at + hop <= render.left.size(); at += hop) {
+        double e = 0;
+        for (std::size_t i = at; i < at + hop; ++i)
+            e += render.left[i] * render.left[i] + render.right[i] * render.right[i];
+        energy.push_back(e);
+    }
+    int onsets = 0, onRow = 0;
+    std::size_t nextRow = 0;
+    for (std::size_t k = 8; k + 1 < energy.size(); ++k) {
+        double past = 0;
+        for (std::size_t j = k - 8; j < k; ++j)
+            past += energy[j];
+        past /= 8;
+        if (energy[k] > 4 * past + 1e-3 && energy[k] >= energy[k + 1] * 0.5 && energy[k - 1] <= 4 * past) {
+            const double t = static_cast<double>(k * hop) / rate;
+            while (nextRow + 1 < rowStarts.size() && rowStarts[nextRow + 1] <= t)
+                ++nextRow;
+            const double distance = std::min(t - rowStarts[nextRow],
+                                             nextRow + 1 < rowStarts.size() ? rowStarts[nextRow + 1] - t : 1e9);
+            ++onsets;
+            onRow += distance <= 0.012;
+            k += 4;
+        }
+    }
+    std::printf("onsets: %d, within 12 ms of a row start: %d (%.0f%%)\n", onsets, onRow, onsets ? 100.0 * onRow / onsets : 0.0);
+
+    std::printf("pitch classes of the pitched parts:");
+    for (int pc = 0; pc < 12; ++pc)
+        std::printf(" %s:%d", names[pc], pitchClasses[pc]);
+    std::printf("\n");
+    (void)instruments;
+
+    for (int a = 2; a < argc; ++a) {
+        Stereo other;
+        if (!readWav(argv[a], other))
+            return 1;
+        std::printf("\n%s: %.2f s (libopenmpt %.2f s)\norder   RMS  (diff)   peak  (diff)\n", argv[a],
+                    static_cast<double>(other.left.size()) / rate, static_cast<double>(render.left.size()) / rate);
+        double worst = 0;
+        for (int o = 0; o < orders; ++o) {
+            const Loudness mine = measure(render, spans[o]), theirs = measure(other, spans[o]);
+            std::printf("%5d %6.1f (%+5.1f) %6.1f (%+5.1f)\n", o, theirs.rms, theirs.rms - mine.rms, theirs.peak, theirs.peak - mine.peak);
+            worst = std::max(worst, std::fabs(theirs.rms - mine.rms));
+        }
+        // The envelopes' shape, 100 ms windows, after matching levels.
+        const auto envelope = [](const Stereo& s) {
+            std::vector<double> env;
+            for (std::size_t at = 0; at + rate / 10 <= s.left.size(); at += rate / 10) {
+                double e = 0;
+                for (std::size_t i = at; i < at + rate / 10; ++i)
+                    e += s.left[i] * s.left[i] + s.right[i] * s.right[i];
+                env.push_back(std::sqrt(e / (rate / 10) / 2));
+            }
+            return env;
+        };
+        const std::vector<double> x = envelope(render), y = envelope(other);
+        const std::size_t count = std::min(x.size(), y.size());
+        double mx = 0, my = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            mx += x[i], my += y[i];
+        mx /= count, my /= count;
+        double sxy = 0, sxx = 0, syy = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sxy += (x[i] - mx) * (y[i] - my), sxx += (x[i] - mx) * (x[i] - mx), syy += (y[i] - my) * (y[i] - my);
+        std::printf("largest per-order RMS difference %.1f dB; 100 ms envelope correlation %.3f\n", worst, sxy / std::sqrt(sxx * syy));
+    }
+    return 0;
+}
