@@ -1,34 +1,16 @@
 // Drawing a frame allocates nothing: every buffer is sized when the mesh is
-// read. Counts every allocation of this test program.
+// read.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocation_count.h"
 #include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
 #include "mesh_fixtures.h"
 #include "shell/trig_tables.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -42,14 +24,14 @@ TEST(MeshFrame, AllocatesNothing)
     static FrameBuffer frame;
     static DepthBuffer depth;
 
-    const long before = allocations;
+    const long before = allocationCount();
     for (int a = 0; a < 1024; a += 7) {
         projectMesh(mesh, a & 1023, (a >> 1) & 1023, (a & 511) * 2, 40, 25, 1000);
         computeEnvCoords(mesh.objects[0]);
         renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, true);
         renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, false);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
 }
 
 }  // namespace
