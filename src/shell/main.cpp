@@ -4,10 +4,18 @@
 #include <span>
 #include <string>
 
+#include "scenes/bar_scene.h"
+#include "scenes/finale_scene.h"
+#include "scenes/logo_overlay.h"
+#include "scenes/mesh_scene.h"
+#include "scenes/opening_scene.h"
 #include "scenes/timeline.h"
+#include "scenes/tunnel_scene.h"
+#include "scenes/tunnel_scene2.h"
 #include "shell/console.h"
 #include "shell/frame.h"
 #include "shell/frame_pacer.h"
+#include "shell/headless.h"
 #include "shell/keyboard.h"
 #include "shell/music.h"
 #include "shell/options.h"
@@ -16,30 +24,43 @@
 
 namespace {
 
-constexpr int sceneLoaderCount = 7;
-
 void progressDot()
 {
     std::printf(".");
     std::fflush(stdout);
 }
 
-void loadScenes()
+// False when the mesh file cannot be read; the loader has said why.
+bool loadScenes()
 {
     buildTrigTables();
-    // The scene loaders run here, a dot after each, in this order:
-    // loadBarScene, loadTunnelScene, loadLogoOverlay, loadOpeningScene,
-    // loadMeshScene, loadFinaleScene, loadTunnelScene2.
-    for (int loader = 0; loader < sceneLoaderCount; ++loader)
-        progressDot();
+    // The scene loaders, a dot after each.
+    loadBarScene();
+    progressDot();
+    loadTunnelScene();
+    progressDot();
+    loadLogoOverlay();
+    progressDot();
+    loadOpeningScene();
+    progressDot();
+    if (!loadMeshScene())
+        return false;
+    progressDot();
+    loadFinaleScene();
+    progressDot();
+    loadTunnelScene2();
+    progressDot();
     pulseA = 0.0f;
+    return true;
 }
 
-// False when the sound cannot start; the terminal is not touched yet then.
+// False when the mesh or the sound cannot be loaded; the terminal is not
+// touched yet then.
 bool loadAll(const Options& options)
 {
     frameBuffer.fill(0);
-    loadScenes();
+    if (!loadScenes())
+        return false;
     if (!startSound({.silent = options.silent, .fixedFps = options.fixedFps}))
         return false;
     // Both tables, whichever mode the command line picks.
@@ -86,19 +107,32 @@ int main(int argc, char** argv)
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    // The headless runs never touch the terminal.
+    const bool headless = options.bench || options.screenshotSeconds >= 0.0;
     // Checked before loading, so nothing is loaded for a show that has
     // nowhere to go.
-    if (!openConsole()) {
+    if (!headless && !openConsole()) {
         std::fprintf(stderr, "quorvalenti: the show needs a terminal, and this process has none\n");
         return 1;
     }
-    installQuitHandlers();
+    if (!headless)
+        installQuitHandlers();
 
     std::printf("\nQuorvalenti by Hexmoira\n");
     std::printf("\nloading\n");
     std::fflush(stdout);
     if (!loadAll(options))
         return 1;
+
+    if (headless) {
+        if (asksForAscii(words))
+            useColour = false;
+        const int status = options.bench ? runBench(options.fixedFps)
+                                         : runScreenshot(options.fixedFps, options.screenshotSeconds,
+                                                         options.screenshotFile.c_str());
+        shutdownSound();
+        return status;
+    }
 
     int status = 1;
     std::string failure;

@@ -21,12 +21,29 @@ bool readWholeNumber(const char* text, int low, int high, int& number)
     return true;
 }
 
+// A song time; an hour is longer than any show (and rules out inf and nan).
+bool readSeconds(const char* text, double& seconds)
+{
+    const char* end = text + std::strlen(text);
+    double value = 0.0;
+    const auto [rest, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || rest != end || !(value >= 0.0 && value <= 3600.0))
+        return false;
+    seconds = value;
+    return true;
+}
+
+constexpr int headlessFps = 60;
+
 struct OptionRow {
     std::string_view name;
     const char* argument;  // what --help calls its value; nullptr when it takes none
     const char* help;
     // Stores the value; false when it is not acceptable, with `problem` naming why.
     bool (*apply)(Options& options, const char* value, std::string& problem);
+    // For an option with a second value, what --help calls it and where it goes.
+    const char* secondArgument = nullptr;
+    void (*applySecond)(Options& options, const char* value) = nullptr;
 };
 
 // One row per option: parsing and --help both read this table.
@@ -51,6 +68,27 @@ constexpr std::array optionRows = {
                   problem = "--fixed-fps takes a whole number from 1 to 1000, not '" + std::string(value) + "'";
                   return false;
               }},
+    OptionRow{"--bench", nullptr,
+              "run the whole show without terminal or sound, as fast as it goes, and print\n"
+              "                    the time each scene takes per frame",
+              [](Options& options, const char*, std::string&) {
+                  options.bench = true;
+                  if (options.fixedFps == 0)
+                      options.fixedFps = headlessFps;
+                  return true;
+              }},
+    OptionRow{"--screenshot", "SECONDS",
+              "run the show without terminal or sound up to SECONDS of song, then write\n"
+              "                    the console as it would look then to FILE.png",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (options.fixedFps == 0)
+                      options.fixedFps = headlessFps;
+                  if (readSeconds(value, options.screenshotSeconds))
+                      return true;
+                  problem = "--screenshot takes a song time from 0 to 3600 seconds, not '" + std::string(value) + "'";
+                  return false;
+              },
+              "FILE.png", [](Options& options, const char* value) { options.screenshotFile = value; }},
     OptionRow{"--help", nullptr, "print this help and exit",
               [](Options& options, const char*, std::string&) {
                   options.help = true;
@@ -99,6 +137,14 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
         }
         if (!row->apply(options, value, problem))
             return false;
+        if (row->secondArgument) {
+            if (i + 1 >= words.size()) {
+                problem = std::string(name) + " needs two values: " + std::string(name) + " " + row->argument +
+                          " " + row->secondArgument;
+                return false;
+            }
+            row->applySecond(options, words[++i]);
+        }
     }
     return true;
 }
@@ -123,7 +169,13 @@ std::string usageText()
         std::string left = "  " + std::string(row.name);
         if (row.argument)
             left += std::string(" ") + row.argument;
-        left.resize(std::max<std::size_t>(left.size() + 1, 20), ' ');
+        if (row.secondArgument)
+            left += std::string(" ") + row.secondArgument;
+        // A long option and its values get their help on the next line.
+        if (left.size() < 20)
+            left.resize(20, ' ');
+        else
+            left += "\n" + std::string(20, ' ');
         text += left + row.help + "\n";
     }
     text +=

@@ -11,6 +11,11 @@ struct Options {
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
     bool silent = false;   // no audio device: the song plays into a silent output
     int fixedFps = 0;      // when above 0, the song clock steps exactly 1/fixedFps s per frame
+    // Headless runs, without terminal or sound, on the fixed-step clock (60 steps
+    // per second unless fixedFps says otherwise).
+    bool bench = false;            // time every scene over the whole show
+    double screenshotSeconds = -1; // at or above 0: picture the console at this song time
+    std::string screenshotFile;    // ... into this PNG file
 };
 
 // Reads the "--" options of `words` (the program's name first). On an unknown

@@ -1,0 +1,134 @@
+// Time per frame of the mesh, bar and finale scenes at their heaviest, and
+// the whole start-up before the song: every loader and both converter tables.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scenes/bar_scene.h"
+#include "scenes/finale_scene.h"
+#include "scenes/logo_overlay.h"
+#include "scenes/mesh_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "scenes/tunnel_scene2.h"
+#include "shell/frame.h"
+#include "shell/music.h"
+#include "shell/trig_tables.h"
+#include "text/converters.h"
+
+namespace {
+
+constexpr float frameTicks = 20.0f / 60.0f;
+
+// The mesh file is read from the working directory, as the program does.
+bool loadMeshFromBuildTree()
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QUORVALENTI_MESH_FILE).parent_path());
+    const bool loaded = loadMeshScene();
+    std::filesystem::current_path(previous);
+    return loaded;
+}
+
+bool loadOnce()
+{
+    static const bool loaded = [] {
+        buildTrigTables();
+        loadBarScene();
+        loadFinaleScene();
+        return loadMeshFromBuildTree();
+    }();
+    return loaded;
+}
+
+// The whole turn of the mesh, faded in: every frame projects, maps and draws
+// all of it.
+void BM_meshScene(benchmark::State& state)
+{
+    if (!loadOnce()) {
+        state.SkipWithError("no mesh file");
+        return;
+    }
+    meshFade = -1.0f;
+    for (auto _ : state) {
+        meshScene(frameBuffer, depthBuffer, frameTicks);
+        benchmark::DoNotOptimize(frameBuffer.data());
+    }
+}
+
+// After the flash, lit by instrument 8 on every frame.
+void BM_barScene(benchmark::State& state)
+{
+    loadOnce();
+    songOrder = 14;
+    for (auto _ : state) {
+        pulseB = 1.0f;
+        barScene(frameBuffer, depthBuffer, frameTicks);
+        benchmark::DoNotOptimize(frameBuffer.data());
+    }
+}
+
+// Four rotozoomed layers and a picture pair, at the song order of the range.
+void BM_finaleScene(benchmark::State& state)
+{
+    loadOnce();
+    songOrder = static_cast<int>(state.range(0));
+    finaleLevel = 255.0f;
+    finaleSpriteRow = 25.0f;
+    for (auto _ : state) {
+        finaleScene(frameBuffer, depthBuffer, frameTicks);
+        finaleSpriteRow = 25.0f;  // keep the scrolling pair on screen
+        benchmark::DoNotOptimize(frameBuffer.data());
+    }
+}
+
+BENCHMARK(BM_meshScene);
+BENCHMARK(BM_barScene);
+BENCHMARK(BM_finaleScene)->Arg(16)->Arg(22);
+
+// What the program does before it opens the sound: the trig tables, the
+// seven loaders and both converters' tables.
+void BM_startUp(benchmark::State& state)
+{
+    for (auto _ : state) {
+        buildTrigTables();
+        loadBarScene();
+        loadTunnelScene();
+        loadLogoOverlay();
+        loadOpeningScene();
+        if (!loadMeshFromBuildTree()) {
+            state.SkipWithError("no mesh file");
+            return;
+        }
+        loadFinaleScene();
+        loadTunnelScene2();
+        shadeConverter.buildTable(0xffff);
+        glyphConverter.buildTable(0xffff);
+    }
+}
+
+void BM_loadBarScene(benchmark::State& state)
+{
+    for (auto _ : state)
+        loadBarScene();
+}
+
+void BM_loadMeshScene(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadMeshFromBuildTree());
+}
+
+void BM_loadFinaleScene(benchmark::State& state)
+{
+    for (auto _ : state)
+        loadFinaleScene();
+}
+
+BENCHMARK(BM_startUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loadBarScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loadMeshScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loadFinaleScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace

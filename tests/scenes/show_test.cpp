@@ -1,0 +1,144 @@
+// The whole show, headless, on the generated song and mesh: the program's
+// --bench, and runFrame itself in a process of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "scenes/bar_scene.h"
+#include "scenes/finale_scene.h"
+#include "scenes/logo_overlay.h"
+#include "scenes/mesh_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/timeline.h"
+#include "scenes/tunnel_scene.h"
+#include "scenes/tunnel_scene2.h"
+#include "shell/headless.h"
+#include "shell/music.h"
+#include "shell/trig_tables.h"
+#include "text/converters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program, with the song and the mesh generated beside it.
+const fs::path program = QUORVALENTI_PROGRAM;
+
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+// A path quoted for the shell (our build paths hold no quote).
+std::string quoted(const fs::path& path)
+{
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
+Output runInProgramDirectory(const std::string& arguments, const fs::path& executable = program)
+{
+    std::string line = "cd ";
+    line += quoted(program.parent_path());
+    line += " && ";
+    line += quoted(executable);
+    line += ' ';
+    line += arguments;
+    Output output;
+    std::FILE* pipe = ::popen(line.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.text.append(buffer, got);
+    const int wait = ::pclose(pipe);
+    output.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return output;
+}
+
+// The word after `label` on the line that begins with it, or "".
+std::string fieldAfter(const std::string& text, const std::string& label)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(label, 0) == 0) {
+            std::istringstream rest(line.substr(label.size()));
+            std::string word;
+            rest >> word;
+            return word;
+        }
+    return "";
+}
+
+const char* const sceneNames[] = {"openingScene", "tunnelScene", "logoOverlay", "meshScene",
+                                  "barScene",     "finaleScene", "tunnelScene2"};
+const char* const digestLabel = "digest of the converted grids:";
+
+// One test, as each run of the show takes a while: the bench runs every
+// scene and ends at the wrap; a second bench run converts the very same
+// grids; and runFrame, which the bench's own timed loop stands in for,
+// converts them too.
+TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
+{
+    const Output bench = runInProgramDirectory("--bench");
+    ASSERT_EQ(bench.status, 0) << bench.text;
+    EXPECT_EQ(bench.text.rfind("\nQuorvalenti by Hexmoira\n\nloading\n.......", 0), 0u) << bench.text;
+    for (const char* scene : sceneNames)
+        EXPECT_GT(std::atol(fieldAfter(bench.text, scene).c_str()), 0) << scene << "\n" << bench.text;
+    EXPECT_GT(std::atol(fieldAfter(bench.text, "greyRemap").c_str()), 1000);
+    EXPECT_EQ(fieldAfter(bench.text, "greyRemap"), fieldAfter(bench.text, "convert1x1"));
+    EXPECT_NE(bench.text.find("end: the song wrapped to order 0 after the end was armed\n"), std::string::npos)
+        << bench.text;
+    const std::string digest = fieldAfter(bench.text, digestLabel);
+    ASSERT_EQ(digest.size(), 16u) << bench.text;
+
+    const Output again = runInProgramDirectory("--bench");
+    ASSERT_EQ(again.status, 0) << again.text;
+    EXPECT_EQ(fieldAfter(again.text, digestLabel), digest);
+    for (const char* scene : sceneNames)
+        EXPECT_EQ(fieldAfter(again.text, scene), fieldAfter(bench.text, scene)) << scene;
+
+    const Output child = runInProgramDirectory(
+        "--gtest_also_run_disabled_tests --gtest_filter=ShowChild.DISABLED_RunFrameThroughTheShow",
+        fs::read_symlink("/proc/self/exe"));
+    ASSERT_EQ(child.status, 0) << child.text;
+    EXPECT_EQ(fieldAfter(child.text, "runFrame digest:"), digest) << child.text;
+}
+
+// Run by the test above in a fresh process, in the program's directory:
+// start-up as the program does it, then runFrame until the show is over.
+TEST(ShowChild, DISABLED_RunFrameThroughTheShow)
+{
+    buildTrigTables();
+    loadBarScene();
+    loadTunnelScene();
+    loadLogoOverlay();
+    loadOpeningScene();
+    ASSERT_TRUE(loadMeshScene());
+    loadFinaleScene();
+    loadTunnelScene2();
+    pulseA = 0.0f;
+    ASSERT_TRUE(startSound({.fixedFps = 60}));
+    shadeConverter.buildTable(0xffff);
+    glyphConverter.buildTable(0xffff);
+
+    startPlayback();
+    std::uint64_t digest = gridDigestStart;
+    long frames = 0;
+    while (!runFrame()) {
+        digest = gridDigest(digest, cellGrid);
+        ASSERT_LT(++frames, 60L * 3600) << "the show does not end";
+    }
+    shutdownSound();
+    std::printf("runFrame digest: %016llx\n", static_cast<unsigned long long>(digest));
+}
+
+}  // namespace
