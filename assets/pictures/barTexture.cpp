@@ -2,9 +2,8 @@
 // 256 to a lobe with the valleys between lobes at columns 0, 256, ... and
 // the crests halfway; rows run along the bar, about 3.2 to a screen column.
 // Each lobe has a colour of its own, bright on its crest and dark in the
-// valleys, so the twist shows as five candy stripes; thin light bands
-// cross the bar every 32 rows, and two of the lobes carry the names of the
-// show and the group, written along the bar.
+// valleys, so the twist shows as five candy stripes, and two of the lobes
+// carry the names of the show and the group, written along the bar.
 #include <cmath>
 
 #include "pictures/drawing.h"
@@ -45,7 +44,6 @@ void paintBarTexture(IndexedPicture& picture)
             const double across = (x % lobeColumns + 0.5) / lobeColumns;  // 0..1 over the lobe
             const double crest = 1 - std::fabs(2 * across - 1);            // 1 on the crest
             double level = 0.1 + 0.75 * std::sqrt(crest);
-            if (y % 32 < 3) level += 0.2;
             picture.at(x, y) = lobeRamps[lobe].at(level);
 
             if (names[lobe]) {

@@ -105,12 +105,13 @@ void fillLine(Mask& mask, Point from, Point to, double width)
         }
 }
 
-std::vector<Point> regularPolygon(double cx, double cy, double radius, int sides, double rotation)
+std::vector<Point> regularPolygon(double cx, double cy, double radius, int sides, double rotation,
+                                  double flatten)
 {
     std::vector<Point> corners;
     for (int i = 0; i < sides; ++i) {
         const double a = rotation + twoPi * i / sides;
-        corners.push_back({cx + radius * exactSin(a), cy - radius * exactCos(a)});
+        corners.push_back({cx + radius * exactSin(a), cy - radius / flatten * exactCos(a)});
     }
     return corners;
 }

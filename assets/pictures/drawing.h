@@ -48,9 +48,16 @@ void fillRect(Mask& mask, int left, int top, int width, int height);
 // A stroke of the given width between two points, with round ends.
 void fillLine(Mask& mask, Point from, Point to, double width);
 
+// A frame pixel is shown as one console cell, which is taller than it is
+// wide: 8 x 12 in the show's own font, more in most terminals. Shapes in
+// the sprites that must look round are drawn this much flatter.
+constexpr double cellAspect = 1.5;
+
 // The corners of a regular polygon; rotation 0 puts the first corner
-// straight above the centre.
-std::vector<Point> regularPolygon(double cx, double cy, double radius, int sides, double rotation = 0);
+// straight above the centre. Its height is divided by `flatten`: pass
+// cellAspect for a polygon that should look regular on the console.
+std::vector<Point> regularPolygon(double cx, double cy, double radius, int sides, double rotation = 0,
+                                  double flatten = 1);
 
 // The pixels of a picture that a blit draws: those whose colour is not
 // pure black.

@@ -28,8 +28,8 @@ CreditShapes creditShapes(int width, int height)
     drawTextCentred(shapes.name, centre, 56, "HEXMOIRA", tall);
     const Point rule[] = {{10, 18.5}, {middle, 17.0}, {width - 10.0, 18.5}, {middle, 20.0}};
     fillPolygon(shapes.ornaments, rule);
-    fillPolygon(shapes.ornaments, regularPolygon(middle, 18.5, 3.2, 6, pi / 6));
-    for (const int dx : {-12, 0, 12}) fillPolygon(shapes.ornaments, regularPolygon(middle + dx, 77.5, 3.6, 6));
+    fillPolygon(shapes.ornaments, regularPolygon(middle, 18.5, 3.6, 6, pi / 6, cellAspect));
+    for (const int dx : {-12, 0, 12}) fillPolygon(shapes.ornaments, regularPolygon(middle + dx, 77.5, 4, 6, 0, cellAspect));
     return shapes;
 }
 

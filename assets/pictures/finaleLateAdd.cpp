@@ -21,24 +21,26 @@ void paintFinaleLateAdd(IndexedPicture& picture)
 
     const auto ring = [&](double outer, double inner, double rotation) {
         Mask m(w, h);
-        fillPolygon(m, regularPolygon(cx, cy, outer, 6, rotation));
+        fillPolygon(m, regularPolygon(cx, cy, outer, 6, rotation, cellAspect));
         Mask hole(w, h);
-        fillPolygon(hole, regularPolygon(cx, cy, inner, 6, rotation));
+        fillPolygon(hole, regularPolygon(cx, cy, inner, 6, rotation, cellAspect));
         return m.subtract(hole);
     };
     const auto shadeByHeight = [&](const Ramp& ramp, double radius) {
-        return [&ramp, radius, cy](int, int y) { return ramp.at((y + 0.5 - cy + radius) / (2 * radius)); };
+        return [&ramp, radius, cy](int, int y) {
+            return ramp.at(((y + 0.5 - cy) * cellAspect + radius) / (2 * radius));
+        };
     };
-    paintMask(picture, ring(20, 17.5, pi / 6), shadeByHeight(rose, 20));
-    paintMask(picture, ring(14, 11, 0), shadeByHeight(gold, 14));
+    paintMask(picture, ring(30, 26, pi / 6), shadeByHeight(rose, 30));
+    paintMask(picture, ring(21, 17, 0), shadeByHeight(gold, 21));
 
     Mask hexagram(w, h);
-    fillPolygon(hexagram, regularPolygon(cx, cy, 8.5, 3));
-    fillPolygon(hexagram, regularPolygon(cx, cy, 8.5, 3, pi));
+    fillPolygon(hexagram, regularPolygon(cx, cy, 10, 3, 0, cellAspect));
+    fillPolygon(hexagram, regularPolygon(cx, cy, 10, 3, pi, cellAspect));
     paintMask(picture, hexagram, [&](int x, int y) {
         const double dx = x + 0.5 - cx;
-        const double dy = y + 0.5 - cy;
-        return star.at(std::sqrt(dx * dx + dy * dy) / 8.5);
+        const double dy = (y + 0.5 - cy) * cellAspect;
+        return star.at(std::sqrt(dx * dx + dy * dy) / 10);
     });
 
     Mask letters(w, h);

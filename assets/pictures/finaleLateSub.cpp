@@ -12,6 +12,6 @@ void paintFinaleLateSub(IndexedPicture& picture)
     IndexedPicture pulse = picture;
     paintFinaleLateAdd(pulse);
     Mask shadow = dilated(coverage(pulse), 2);
-    fillPolygon(shadow, regularPolygon(40, 21, 23, 6, pi / 6));
+    fillPolygon(shadow, regularPolygon(40, 21, 33, 6, pi / 6, cellAspect));
     paintMask(picture, shadow, 1);
 }

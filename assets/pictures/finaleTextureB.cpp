@@ -1,7 +1,8 @@
-// The finale's second layer: a honeycomb spreading from the texture's
-// middle in rings, each ring of cells a colour of its own, cool green
-// through cyan to blue and violet, every cell domed (light at its centre)
-// and rimmed with its brightest colour, set in dark walls.
+// The finale's second layer: a honeycomb spreading from a white cell in the
+// texture's middle in rings, each ring a colour of its own, cyan, blue,
+// violet and sky blue, every cell domed (light at its centre) and rimmed
+// with its brightest colour, set in dark walls. Blues and violets like the
+// rosette it is stacked with, so the layers add up without turning grey.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -45,13 +46,13 @@ void paintFinaleTextureB(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp rings[4] = {
-        setRamp(picture, 1, 48, {{0, 40, 20}, {0, 200, 80}, {200, 255, 180}}),
-        setRamp(picture, 49, 48, {{0, 30, 60}, {0, 190, 230}, {200, 255, 255}}),
-        setRamp(picture, 97, 48, {{10, 0, 80}, {40, 80, 255}, {190, 210, 255}}),
-        setRamp(picture, 145, 48, {{40, 0, 60}, {180, 40, 230}, {245, 190, 255}}),
+        setRamp(picture, 1, 48, {{0, 20, 40}, {0, 170, 200}, {60, 255, 255}}),
+        setRamp(picture, 49, 48, {{0, 0, 60}, {0, 40, 230}, {60, 110, 255}}),
+        setRamp(picture, 97, 48, {{30, 0, 60}, {140, 0, 230}, {220, 60, 255}}),
+        setRamp(picture, 145, 48, {{0, 10, 70}, {0, 110, 255}, {60, 200, 255}}),
     };
-    const Ramp wall = setRamp(picture, 193, 32, {{0, 50, 70}, {0, 10, 30}});
-    const Ramp heart = setRamp(picture, 225, 31, {{200, 90, 0}, {255, 210, 40}, {255, 255, 230}});
+    const Ramp wall = setRamp(picture, 193, 32, {{0, 30, 80}, {0, 0, 30}});
+    const Ramp heart = setRamp(picture, 225, 31, {{60, 90, 255}, {180, 220, 255}, {255, 255, 255}});
 
     constexpr double cellSize = 13;
     for (int y = 0; y < picture.height; ++y) {

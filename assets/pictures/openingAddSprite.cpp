@@ -1,6 +1,6 @@
-// The title, "QUORVALENTI" in tall chrome letters between two gold rules:
-// white at the top, deep blue at the horizon line across the middle,
-// glowing pink below. The opening stretches and breathes it over the
+// The title, "QUORVALENTI" in tall golden chrome letters between two cyan
+// rules: white at the top through gold, deep red at the horizon line
+// across the middle, glowing orange below; warm over the blue rosette. The opening stretches and breathes it over the
 // rotozoomer; its subtracted twin shares these pixels with a light palette.
 #include <cstdlib>
 
@@ -17,10 +17,10 @@ void paintOpeningAddSprite(IndexedPicture& picture)
     const int textHeight = fontCapHeight * titleStyle.scaleY;
 
     const Ramp chromeTop = setRamp(picture, 1, textHeight / 2,
-                                   {{255, 255, 255}, {130, 220, 255}, {40, 110, 240}});
+                                   {{255, 255, 255}, {255, 240, 120}, {255, 160, 0}});
     const Ramp chromeBottom = setRamp(picture, 1 + textHeight / 2, textHeight / 2,
-                                      {{90, 20, 150}, {255, 90, 200}, {255, 220, 250}});
-    const Ramp gold = setRamp(picture, 32, 8, {{255, 255, 140}, {255, 170, 0}, {170, 70, 0}});
+                                      {{150, 20, 0}, {255, 80, 20}, {255, 200, 120}});
+    const Ramp rule = setRamp(picture, 32, 8, {{200, 255, 255}, {0, 200, 255}, {0, 90, 200}});
 
     Mask letters(picture.width, picture.height);
     drawTextCentred(letters, 40, textTop, "QUORVALENTI", titleStyle);
@@ -30,16 +30,16 @@ void paintOpeningAddSprite(IndexedPicture& picture)
                                     : chromeBottom.at((row - textHeight / 2 + 0.5) / (textHeight / 2));
     });
 
-    // Gold rules above and below, tapering to points, with a hexagon
+    // Rules above and below, tapering to points, with a hexagon
     // set into their middle.
     Mask rules(picture.width, picture.height);
     for (const int y : {textTop - 5, textTop + textHeight + 3}) {
         const Point bar[] = {{4, y + 1.0}, {40, y - 0.6}, {76, y + 1.0}, {40, y + 2.6}};
         fillPolygon(rules, bar);
-        const auto hexagon = regularPolygon(40, y + 1.0, 3.6, 6, pi / 6);
+        const auto hexagon = regularPolygon(40, y + 1.0, 4.2, 6, pi / 6, cellAspect);
         fillPolygon(rules, hexagon);
     }
     paintMask(picture, rules, [&](int x, int) {
-        return gold.at(std::abs(x - 40) / 40.0);
+        return rule.at(std::abs(x - 40) / 40.0);
     });
 }

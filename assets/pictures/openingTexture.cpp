@@ -1,7 +1,9 @@
 // A twelve-fold rosette centred on the texture's middle, where the
-// rotozoomer turns it: a golden star, flame-coloured petals and rings of
-// jewels over a violet spiral, each shape shaded brightest along its spine
-// so it reads as raised.
+// rotozoomer turns it: a pale blue star, ice-blue petals, a ring of violet
+// jewels and blue spiral arms, each shape shaded brightest along its spine
+// so it reads as raised. All of it in blues and violets: the finale adds
+// this picture and its honeycomb partner four layers deep, and colours of
+// one family add up to brighter colours of that family instead of grey.
 #include <cmath>
 
 #include "art/exact_math.h"
@@ -21,11 +23,11 @@ double fraction(double x)
 
 void paintOpeningTexture(IndexedPicture& picture)
 {
-    const Ramp spiral = setRamp(picture, 1, 40, {{18, 0, 40}, {70, 10, 120}, {150, 40, 200}});
-    const Ramp flame = setRamp(picture, 41, 60, {{120, 0, 30}, {230, 40, 20}, {255, 150, 0}, {255, 240, 90}});
-    const Ramp gold = setRamp(picture, 101, 50, {{140, 70, 0}, {255, 200, 0}, {255, 255, 200}});
-    const Ramp jewel = setRamp(picture, 151, 50, {{0, 40, 120}, {0, 170, 230}, {160, 255, 255}});
-    const Ramp rim = setRamp(picture, 201, 40, {{60, 0, 80}, {220, 40, 200}, {255, 160, 255}});
+    const Ramp spiral = setRamp(picture, 1, 40, {{0, 0, 50}, {20, 40, 170}, {90, 90, 255}});
+    const Ramp petal = setRamp(picture, 41, 60, {{0, 30, 110}, {0, 140, 230}, {0, 230, 255}, {150, 255, 255}});
+    const Ramp star = setRamp(picture, 101, 50, {{30, 50, 210}, {90, 160, 255}, {190, 235, 255}});
+    const Ramp jewel = setRamp(picture, 151, 50, {{90, 0, 120}, {220, 30, 240}, {255, 130, 255}});
+    const Ramp rim = setRamp(picture, 201, 40, {{40, 10, 120}, {120, 70, 240}, {210, 180, 255}});
 
     const double centre = 128;
     for (int y = 0; y < picture.height; ++y) {
@@ -41,7 +43,7 @@ void paintOpeningTexture(IndexedPicture& picture)
             // Star: twelve points reaching out to radius 26.
             const double starEdge = 10 + 16 * (1 - 2 * std::fabs(sector));
             if (r < starEdge) {
-                picture.at(x, y) = gold.at(1 - r / starEdge * 0.8 - std::fabs(sector) * 0.6);
+                picture.at(x, y) = star.at(1 - r / starEdge * 0.8 - std::fabs(sector) * 0.6);
                 continue;
             }
             // Petals between the star's points, out to radius 54.
@@ -49,7 +51,7 @@ void paintOpeningTexture(IndexedPicture& picture)
             const double petalWidth = 0.5 * exactSin(pi * clamp01((r - 14) / 42));
             if (r < 58 && std::fabs(offset) < petalWidth) {
                 const double spine = 1 - std::fabs(offset) / petalWidth;
-                picture.at(x, y) = flame.at(0.25 + 0.75 * spine - 0.25 * (r - 14) / 42);
+                picture.at(x, y) = petal.at(0.25 + 0.75 * spine - 0.25 * (r - 14) / 42);
                 continue;
             }
             // A ring of jewels, one per star point.
@@ -65,12 +67,12 @@ void paintOpeningTexture(IndexedPicture& picture)
                 continue;
             }
             if (r > 100 && r < 128 && std::fabs(sector) < 0.18 * (r - 100) / 28 + 0.05) {
-                picture.at(x, y) = flame.at(0.3 + 0.7 * (1 - std::fabs(sector) / 0.23));
+                picture.at(x, y) = petal.at(0.3 + 0.7 * (1 - std::fabs(sector) / 0.23));
                 continue;
             }
-            // Violet spiral arms behind everything.
+            // Blue spiral arms behind everything.
             const double arms = fraction(a * 6 / twoPi + exactLog(r + 1) * 1.6);
-            picture.at(x, y) = spiral.at(0.15 + 0.85 * (arms < 0.5 ? arms * 2 : 2 - arms * 2) * clamp01(r / 60));
+            picture.at(x, y) = spiral.at((1 - std::fabs(arms - 0.5) * 2) * clamp01(0.3 + r / 60));
         }
     }
 }

@@ -26,7 +26,7 @@ void paintTunnelAddSprite(IndexedPicture& picture)
 
     Mask corners(w, h);
     for (const Point c : {Point{5, 5}, Point{w - 5.0, 5}, Point{5, h - 5.0}, Point{w - 5.0, h - 5.0}})
-        fillPolygon(corners, regularPolygon(c.x, c.y, 4.6, 6));
+        fillPolygon(corners, regularPolygon(c.x, c.y, 5, 6, 0, cellAspect));
     paintMask(picture, corners, [&](int, int y) { return gold.at(y < h / 2 ? 0.2 : 0.8); });
 
     Mask name(w, h);

@@ -1,8 +1,9 @@
 // The first tunnel's walls: steel-blue plates in a staggered grid, each
 // bevelled (light on its upper left, shadow on its lower right) and a
-// little differently tinted, with glowing cyan seams between them and a
-// rivet in every other plate. Plates are 32 rows round the tunnel and 16
+// little differently tinted, with glowing cyan seams between them; here
+// and there a plate is a lit amber panel. Plates are 32 rows round the tunnel and 16
 // columns along it, so the pattern repeats exactly at the texture's edges.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,7 +15,7 @@ void paintTunnelTexture(IndexedPicture& picture)
     using namespace art;
     const Ramp steel = setRamp(picture, 1, 96, {{4, 10, 40}, {20, 50, 120}, {70, 120, 200}, {190, 220, 255}});
     const Ramp seam = setRamp(picture, 97, 32, {{0, 90, 140}, {40, 230, 255}, {230, 255, 255}});
-    const Ramp rivet = setRamp(picture, 129, 32, {{60, 30, 0}, {255, 170, 20}, {255, 255, 190}});
+    const Ramp light = setRamp(picture, 129, 32, {{120, 40, 0}, {255, 150, 0}, {255, 240, 120}});
 
     constexpr int plateRows = 32;
     constexpr int plateColumns = 16;
@@ -41,15 +42,12 @@ void paintTunnelTexture(IndexedPicture& picture)
             double level = 0.35 + 0.25 * tint;
             if (u < bevel || v < bevel) level += 0.35;
             else if (u >= w - bevel || v >= h - bevel) level -= 0.3;
-            // Rivets in plates of alternating bands and rows.
-            if ((band + plate) % 2 == 0) {
-                const double dx = u - (w - 1) / 2.0;
-                const double dy = v - (h - 1) / 2.0;
-                const double d = std::sqrt(dx * dx + dy * dy);
-                if (d < 3.2) {
-                    picture.at(x, y) = rivet.at(1 - d / 3.2 * 0.7 - (dx + dy) * 0.06);
-                    continue;
-                }
+            // One plate in ten is a lit panel, glowing hottest in its middle.
+            if (tint > 0.9) {
+                const double dx = std::fabs(u - (w - 1) / 2.0) / (w / 2.0);
+                const double dy = std::fabs(v - (h - 1) / 2.0) / (h / 2.0);
+                picture.at(x, y) = light.at(1 - std::max(dx, dy));
+                continue;
             }
             picture.at(x, y) = steel.at(level);
         }
