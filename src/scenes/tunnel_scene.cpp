@@ -17,8 +17,6 @@ bool tunnelFlashFired = false;
 namespace {
 
 constexpr int centres = 4;
-constexpr int maxAmplitudeX = 90;  // 45 + 15 * (centres - 1)
-constexpr int maxAmplitudeY = 60;  // 30 + 10 * (centres - 1)
 constexpr int spotSize = 8;
 constexpr int flashOrder = 7;
 constexpr float flashLevel = 128.0f;
@@ -34,20 +32,23 @@ Image tunnelSubSprite;  // 80 x 50
 float sinAt(int angle) { return sinTable[angle & trigMask]; }
 float cosAt(int angle) { return cosTable[angle & trigMask]; }
 
-// The wandering of centre k (from 0) with the second angle a2: an offset
-// of at most its amplitudes on either axis.
-int offsetX(int k, int a1, int a2) { return static_cast<int>((45 + 15 * k) * double{cosAt(a1 + 306)} * cosAt(a2)); }
-int offsetY(int k, int a1, int a2) { return static_cast<int>((30 + 10 * k) * double{sinAt(a1)} * sinAt(a2)); }
+// How far centre k (from 0) wanders on either axis.
+constexpr int amplitudeX(int k) { return 45 + 15 * k; }
+constexpr int amplitudeY(int k) { return 30 + 10 * k; }
+
+// The offset of centre k's polar origin for the angles a1 and a2; the
+// factors are at most 1, so it never leaves the amplitudes.
+int offsetX(int k, int a1, int a2) { return static_cast<int>(amplitudeX(k) * double{cosAt(a1 + 306)} * cosAt(a2)); }
+int offsetY(int k, int a1, int a2) { return static_cast<int>(amplitudeY(k) * double{sinAt(a1)} * sinAt(a2)); }
 
 }  // namespace
 
 void loadTunnelScene()
 {
-    // Every pixel's offset from a polar origin lies within the frame's own
-    // reach from its centre plus the largest wandering.
-    // 162.97946 is 512 / 3.1415 as a float, not 512 / pi: the angle term
-    // reaches 512 on the negative x axis and a hair beyond just below it.
-    polarTerms.build(40 + maxAmplitudeX, 25 + maxAmplitudeY, 162.97946f);
+    // A pixel's offset from a polar origin is its offset from the frame's
+    // centre plus the centre's wandering. 162.97946 is 512 / 3.1415 as a
+    // float, not 512 / pi, as the tunnel has always turned.
+    polarTerms.build(40 + amplitudeX(centres - 1), 25 + amplitudeY(centres - 1), 162.97946f);
     spotMask.build(spotSize, 4.0, 80.0);
     tunnelTexture = decodePcx(tunnelTexturePcx.data(), static_cast<int>(tunnelTexturePcx.size()));
     tunnelAddSprite = decodePcx(tunnelAddSpritePcx.data(), static_cast<int>(tunnelAddSpritePcx.size()));

@@ -13,8 +13,7 @@ bool tunnel2FlashFired = false;
 
 namespace {
 
-constexpr int maxAmplitudeX = 44;  // 33 + 11 for the second centre
-constexpr int maxAmplitudeY = 60;  // 45 + 15 for the second centre
+constexpr int maxCentres = 2;
 constexpr int spotSize = 32;
 constexpr int flashOrder = 20;
 constexpr float flashLevel = 255.0f;
@@ -28,18 +27,24 @@ Image tunnel2Texture;  // 256 x 256
 float sinAt(int angle) { return sinTable[angle & trigMask]; }
 float cosAt(int angle) { return cosTable[angle & trigMask]; }
 
-// The wandering of centre k (from 0) with the second angle a2: an offset
-// of at most its amplitudes on either axis.
-int offsetX(int k, int a1, int a2) { return static_cast<int>((33 + 11 * k) * double{sinAt(a1)} * cosAt(a2)); }
-int offsetY(int k, int a1, int a2) { return static_cast<int>((45 + 15 * k) * double{sinAt(a1)} * sinAt(a2)); }
+// How far centre k (from 0) wanders on either axis.
+constexpr int amplitudeX(int k) { return 33 + 11 * k; }
+constexpr int amplitudeY(int k) { return 45 + 15 * k; }
+
+// The offset of centre k's polar origin for the angles a1 and a2; the
+// factors are at most 1, so it never leaves the amplitudes.
+int offsetX(int k, int a1, int a2) { return static_cast<int>(amplitudeX(k) * double{sinAt(a1)} * cosAt(a2)); }
+int offsetY(int k, int a1, int a2) { return static_cast<int>(amplitudeY(k) * double{sinAt(a1)} * sinAt(a2)); }
 
 }  // namespace
 
 void loadTunnelScene2()
 {
     tunnel2Texture = decodePcx(tunnel2TexturePcx.data(), static_cast<int>(tunnel2TexturePcx.size()));
-    // 81.48973 is 256 / 3.1415 as a float, not 256 / pi.
-    polarTerms.build(40 + maxAmplitudeX, 25 + maxAmplitudeY, 81.48973f);
+    // A pixel's offset from a polar origin is its offset from the frame's
+    // centre plus the centre's wandering. 81.48973 is 256 / 3.1415 as a
+    // float, not 256 / pi, as the tunnel has always turned.
+    polarTerms.build(40 + amplitudeX(maxCentres - 1), 25 + amplitudeY(maxCentres - 1), 81.48973f);
     spotMask.build(spotSize, 16.0, 35.0);
 }
 
@@ -49,7 +54,7 @@ void tunnelScene2(FrameBuffer& frame, DepthBuffer&, float ticks)
     const int it = static_cast<int>(tunnel2Time);
     // The second centre joins only after order 16; the timeline runs this
     // scene from order 18, so in the show there are always two.
-    const int centres = songOrder > 16 ? 2 : 1;
+    const int centres = songOrder > 16 ? maxCentres : 1;
 
     distanceSum.fill(0);
     angleSum.fill(0);
