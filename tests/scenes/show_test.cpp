@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -43,10 +46,11 @@ std::string quoted(const fs::path& path)
     return text;
 }
 
-Output runInProgramDirectory(const std::string& arguments, const fs::path& executable = program)
+// Runs `executable` in `directory`; standard output is captured.
+Output runIn(const fs::path& directory, const fs::path& executable, const std::string& arguments)
 {
     std::string line = "cd ";
-    line += quoted(program.parent_path());
+    line += quoted(directory);
     line += " && ";
     line += quoted(executable);
     line += ' ';
@@ -62,6 +66,11 @@ Output runInProgramDirectory(const std::string& arguments, const fs::path& execu
     const int wait = ::pclose(pipe);
     output.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     return output;
+}
+
+Output runInProgramDirectory(const std::string& arguments, const fs::path& executable = program)
+{
+    return runIn(program.parent_path(), executable, arguments);
 }
 
 // The word after `label` on the line that begins with it, or "".
@@ -111,6 +120,24 @@ TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
         fs::read_symlink("/proc/self/exe"));
     ASSERT_EQ(child.status, 0) << child.text;
     EXPECT_EQ(fieldAfter(child.text, "runFrame digest:"), digest) << child.text;
+}
+
+// Start-up stops at the mesh scene's loader, after four dots, with one line
+// naming the file; the sound is never started.
+TEST(Show, MissingMeshEndsStartUp)
+{
+    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "vor_lek.3DS.ork"))
+        GTEST_SKIP() << "the installed mesh would be read";
+    std::string pattern = (fs::temp_directory_path() / "show_test.XXXXXX").string();
+    const fs::path directory = ::mkdtemp(pattern.data());
+    const Output run = runIn(directory, program, "--bench 2>errors");
+    std::ifstream errorsFile(directory / "errors");
+    const std::string errors{std::istreambuf_iterator<char>(errorsFile), {}};
+    fs::remove_all(directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n....");
+    EXPECT_NE(errors.find("vor_lek.3DS.ork"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 // Run by the test above in a fresh process, in the program's directory:
