@@ -6,8 +6,8 @@
 // squeezes depth against screen units by about k = 256 / 1000, so a texel
 // at distance rho from the centre stands for a normal at the angle
 // theta = atan(k * rho / sqrt(1 - rho^2)) from the line of sight. The ball
-// is painted by that angle: most of the disc shows grazing directions, and
-// the outermost ring, the nearly edge-on normals, outlines each tube.
+// is painted by that angle; nearly everything beyond 45 degrees falls into
+// the outermost ring of texels.
 // Only the 65 x 65 corner is ever read; the rest is left black.
 #include <algorithm>
 #include <cmath>
@@ -31,8 +31,6 @@ void paintMeshTexture(IndexedPicture& picture)
     const Ramp sky = setRamp(picture, 1, 64, {{10, 20, 110}, {30, 90, 220}, {140, 210, 255}, {235, 250, 255}});
     const Ramp floor = setRamp(picture, 65, 64, {{20, 5, 30}, {110, 30, 60}, {240, 120, 40}, {255, 220, 120}});
     const Ramp sun = setRamp(picture, 129, 32, {{255, 250, 200}, {255, 255, 255}});
-    const std::uint8_t rim = 161;
-    picture.palette[rim] = {8, 12, 60};
 
     constexpr double k = 0.256;
     const Direction light{-0.45, 0.55, 0.70};
@@ -57,9 +55,12 @@ void paintMeshTexture(IndexedPicture& picture)
 
             const double sunAlignment = reflected.right * light.right + reflected.up * light.up +
                                         reflected.toViewer * light.toViewer;
-            // Grazing normals, the outline of every tube, go dark.
-            if (theta > 1.3) {
-                picture.at(u, v) = rim;
+            // The outermost ring of texels holds every normal more than
+            // about 45 degrees from the line of sight, half of what a tube
+            // shows: darkened, it rounds the tubes off and parts them where
+            // they cross.
+            if (rho > 0.968) {
+                picture.at(u, v) = cy < 0 ? sky.at(0.08) : floor.at(0.12);
                 continue;
             }
             if (sunAlignment > 0.97) {
