@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "shell/audio_output.h"
+#include "shell/data_files.h"
 
 int songOrder = 0;
 int songRow = 0;
@@ -419,14 +420,14 @@ bool startSoundFromFile(const std::string& path, const SoundSetup& setup)
 
 bool startSound(const SoundSetup& setup)
 {
+    const std::string path = dataFilePath(songFileName);
     std::error_code ignored;
-    if (std::filesystem::exists(songFileName, ignored))
-        return startSoundFromFile(songFileName, setup);
-    const std::string installed = std::string(QUORVALENTI_DATA_DIR) + "/" + songFileName;
-    if (std::filesystem::exists(installed, ignored))
-        return startSoundFromFile(installed, setup);
-    reportFailure(songFileName, std::string("not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
-    return false;
+    if (!std::filesystem::exists(path, ignored)) {
+        shutdownSound();
+        reportFailure(songFileName, std::string("not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
+        return false;
+    }
+    return startSoundFromFile(path, setup);
 }
 
 void startPlayback()
