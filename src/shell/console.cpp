@@ -69,9 +69,12 @@ void giveTerminalBack()
         return;
     takenOver = 0;
     writeAll(takenOverFd, giveBack, sizeof giveBack - 1);
-    // Keys still unread belong to the show, not to the shell.
-    if (haveModes)
-        tcsetattr(takenOverFd, TCSAFLUSH, &userModes);
+    // Keys still unread belong to the show, not to the shell. No waiting for
+    // the output to drain: the modes change nothing about bytes already sent.
+    if (haveModes) {
+        tcflush(takenOverFd, TCIFLUSH);
+        tcsetattr(takenOverFd, TCSANOW, &userModes);
+    }
 }
 
 void onFatalSignal(int signal, siginfo_t* info, void*)
