@@ -13,7 +13,7 @@ void paintOpeningAddSprite(IndexedPicture& picture)
 {
     using namespace art;
     const int textTop = 18;
-    const TextStyle titleStyle{.scaleX = 1, .scaleY = 2, .bold = true, .spacing = 1};
+    const TextStyle titleStyle{.scaleX = 1, .scaleY = 2, .bold = true, .spacing = 1, .condensed = true};
     const int textHeight = fontCapHeight * titleStyle.scaleY;
 
     const Ramp chromeTop = setRamp(picture, 1, textHeight / 2,
@@ -34,12 +34,12 @@ void paintOpeningAddSprite(IndexedPicture& picture)
     // set into their middle.
     Mask rules(picture.width, picture.height);
     for (const int y : {textTop - 5, textTop + textHeight + 3}) {
-        const Point bar[] = {{4, y + 1.0}, {40, y - 0.6}, {76, y + 1.0}, {40, y + 2.6}};
+        const Point bar[] = {{6, y + 1.0}, {40, y - 0.6}, {74, y + 1.0}, {40, y + 2.6}};
         fillPolygon(rules, bar);
         const auto hexagon = regularPolygon(40, y + 1.0, 4.2, 6, pi / 6, cellAspect);
         fillPolygon(rules, hexagon);
     }
     paintMask(picture, rules, [&](int x, int) {
-        return rule.at(std::abs(x - 40) / 40.0);
+        return rule.at(std::abs(x - 40) / 34.0);
     });
 }

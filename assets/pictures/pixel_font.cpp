@@ -92,10 +92,42 @@ constexpr Glyph glyphs[] = {
     {middleDot, {".", ".", ".", "#"}},
 };
 
+constexpr Glyph condensedGlyphs[] = {
+    {'A', {".##.", "#..#", "#..#", "####", "#..#", "#..#", "#..#"}},
+    {'B', {"###.", "#..#", "#..#", "###.", "#..#", "#..#", "###."}},
+    {'C', {".##.", "#..#", "#...", "#...", "#...", "#..#", ".##."}},
+    {'D', {"###.", "#..#", "#..#", "#..#", "#..#", "#..#", "###."}},
+    {'E', {"####", "#...", "#...", "###.", "#...", "#...", "####"}},
+    {'F', {"####", "#...", "#...", "###.", "#...", "#...", "#..."}},
+    {'G', {".##.", "#..#", "#...", "#.##", "#..#", "#..#", ".###"}},
+    {'H', {"#..#", "#..#", "#..#", "####", "#..#", "#..#", "#..#"}},
+    {'I', {"#", "#", "#", "#", "#", "#", "#"}},
+    {'J', {"...#", "...#", "...#", "...#", "#..#", "#..#", ".##."}},
+    {'K', {"#..#", "#..#", "#.#.", "##..", "#.#.", "#..#", "#..#"}},
+    {'L', {"#...", "#...", "#...", "#...", "#...", "#...", "####"}},
+    {'M', {"#..#", "####", "####", "#..#", "#..#", "#..#", "#..#"}},
+    {'N', {"###.", "#..#", "#..#", "#..#", "#..#", "#..#", "#..#"}},
+    {'O', {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'P', {"###.", "#..#", "#..#", "###.", "#...", "#...", "#..."}},
+    {'Q', {".##.", "#..#", "#..#", "#..#", "#..#", ".##.", "...#"}},
+    {'R', {"###.", "#..#", "#..#", "###.", "#..#", "#..#", "#..#"}},
+    {'S', {".###", "#...", "#...", ".##.", "...#", "...#", "###."}},
+    {'T', {"####", ".#..", ".#..", ".#..", ".#..", ".#..", ".#.."}},
+    {'U', {"#..#", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'V', {"#..#", "#..#", "#..#", "#..#", "#..#", ".##.", ".##."}},
+    {'W', {"#..#", "#..#", "#..#", "#..#", "####", "####", "#..#"}},
+    {'X', {"#..#", "#..#", ".##.", ".##.", ".##.", "#..#", "#..#"}},
+    {'Y', {"#..#", "#..#", "#..#", ".##.", ".#..", ".#..", ".#.."}},
+    {'Z', {"####", "...#", "..#.", ".#..", "#...", "#...", "####"}},
+};
+
 constexpr int spaceWidth = 3;
 
-const Glyph* findGlyph(char32_t code)
+const Glyph* findGlyph(char32_t code, const TextStyle& style)
 {
+    if (style.condensed)
+        for (const Glyph& g : condensedGlyphs)
+            if (g.code == code) return &g;
     for (const Glyph& g : glyphs)
         if (g.code == code) return &g;
     return nullptr;
@@ -129,7 +161,7 @@ void forEachCode(std::string_view text, Visit visit)
 // Font pixels a letter advances the pen, spacing not included.
 int advance(char32_t code, const TextStyle& style)
 {
-    const Glyph* g = findGlyph(code);
+    const Glyph* g = findGlyph(code, style);
     if (!g) return spaceWidth;
     return glyphWidth(*g) + (style.bold ? 1 : 0);
 }
@@ -152,7 +184,7 @@ void drawText(Mask& mask, int left, int top, std::string_view text, TextStyle st
 {
     int pen = 0;
     forEachCode(text, [&](char32_t code) {
-        if (const Glyph* g = findGlyph(code)) {
+        if (const Glyph* g = findGlyph(code, style)) {
             for (int row = 0; row < fontCellHeight; ++row) {
                 const std::string_view line = g->rows[row];
                 for (int column = 0; column < static_cast<int>(line.size()); ++column) {

@@ -1,5 +1,6 @@
 // The painters' hand-drawn lettering: a proportional 5x7 pixel font with
-// lower case, descenders two rows below the baseline, and integer scaling.
+// lower case, descenders two rows below the baseline, condensed capitals
+// for titles, and integer scaling.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,9 @@ struct TextStyle {
     int scaleY = 1;
     bool bold = false;  // strokes one font pixel wider, to the right
     int spacing = 1;    // empty font pixels between letters
+    // Capitals from a second, narrower drawing, four pixels wide with
+    // one-pixel counters: set bold, they keep two-pixel stems in five.
+    bool condensed = false;
 };
 
 // Font pixels from the top of a capital to the lowest descender.
