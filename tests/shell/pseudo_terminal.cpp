@@ -1,5 +1,6 @@
 #include "pseudo_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ PseudoTerminal::PseudoTerminal(int columns, int rows)
     size.ws_row = static_cast<unsigned short>(rows);
     if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("no pseudo-terminal");
+    // A program started on the terminal gets it as its standard streams only.
+    fcntl(controller, F_SETFD, FD_CLOEXEC);
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
     reader = std::thread([this] { readAll(); });
 }
 

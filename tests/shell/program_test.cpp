@@ -1,0 +1,284 @@
+// The whole program on a pseudo-terminal of its own, as a user runs it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pseudo_terminal.h"
+#include "vterm_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view loadingText = "\nQuorvalenti by Hexmoira\n\nloading\n.......";
+constexpr std::string_view frameStart = "\x1b[?2026h";
+constexpr int startMs = 60000;  // loading is slow in sanitizer builds
+constexpr int endMs = 10000;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A working directory with the song and the mesh, as the program finds them
+// beside it in the build tree. Standard output and error can go to files there.
+class ShowDirectory {
+public:
+    ShowDirectory()
+    {
+        char name[] = "/tmp/quorvalenti-show-XXXXXX";
+        path = mkdtemp(name);
+        const fs::path programDirectory = fs::path(QUORVALENTI_PROGRAM).parent_path();
+        for (const char* file : {"VORNIK.IT", "vor_lek.3DS.ork"})
+            fs::copy_file(programDirectory / file, path / file);
+    }
+    ~ShowDirectory() { fs::remove_all(path); }
+
+    fs::path path;
+    fs::path stdoutFile() const { return path / "stdout.txt"; }
+    fs::path stderrFile() const { return path / "stderr.txt"; }
+};
+
+struct Streams {
+    bool stdoutToFile = false;
+    bool stderrToFile = true;  // kept apart so that anything printed there shows
+};
+
+// Starts the program in `directory` with `pty` as its controlling terminal,
+// or with no terminal at all when `pty` is null.
+pid_t launch(PseudoTerminal* pty, const ShowDirectory& directory, std::vector<std::string> arguments,
+             Streams streams = {})
+{
+    arguments.insert(arguments.begin(), "quorvalenti");
+    std::vector<char*> argv;
+    for (std::string& word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string out = directory.stdoutFile(), err = directory.stderrFile();
+    const std::string where = directory.path;
+
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    // Only async-signal-safe calls from here to exec.
+    setsid();
+    int terminal = pty ? pty->terminal : open("/dev/null", O_RDWR);
+    if (pty)
+        ioctl(terminal, TIOCSCTTY, 0);
+    const int outFd = streams.stdoutToFile || !pty ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : terminal;
+    const int errFd = streams.stderrToFile || !pty ? open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : terminal;
+    dup2(terminal, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (chdir(where.c_str()) == 0)
+        execv(QUORVALENTI_PROGRAM, argv.data());
+    _exit(127);
+}
+
+bool stillRunning(pid_t child)
+{
+    int status = 0;
+    return waitpid(child, &status, WNOHANG) == 0;
+}
+
+// The exit status, 128 + the signal that ended it, or -1 when it did not end in time.
+int exitStatus(pid_t child, int waitMs = endMs)
+{
+    int status = 0;
+    for (int waited = 0; waited < waitMs; waited += 5) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+bool sameModes(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The user's terminal is as it was before the show: same modes, main
+// screen, cursor shown, auto-wrap on, the saved title taken back.
+void expectTerminalGivenBack(const PseudoTerminal& pty, const termios& before, std::string_view output,
+                             int columns, int rows)
+{
+    termios after{};
+    tcgetattr(pty.terminal, &after);
+    EXPECT_TRUE(sameModes(before, after));
+
+    VtermScreen screen(columns, rows);
+    screen.feed(output);
+    EXPECT_FALSE(screen.alternateScreen);
+    EXPECT_TRUE(screen.cursorVisible);
+    screen.feed("\x1b[1;1H" + std::string(columns + 1, 'w'));
+    EXPECT_EQ(screen.character(0, 1), U'w') << "auto-wrap is still off";
+
+    const std::size_t saved = output.find("\x1b[22;0t");
+    const std::size_t restored = output.rfind("\x1b[23;0t");
+    ASSERT_NE(saved, std::string_view::npos);
+    ASSERT_NE(restored, std::string_view::npos);
+    EXPECT_GT(restored, output.rfind("\x1b]0;"));
+}
+
+class Program : public testing::Test {
+protected:
+    ShowDirectory directory;
+};
+
+TEST_F(Program, EscapeEndsTheShowOtherKeysDoNot)
+{
+    PseudoTerminal pty(80, 50);
+    termios before{};
+    tcgetattr(pty.terminal, &before);
+    const pid_t show = launch(&pty, directory, {"--silent", "--fps", "30"});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+
+    pty.type("\x1b[A\x1bOPq \r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(stillRunning(show));
+    pty.type("\x1b");
+    EXPECT_EQ(exitStatus(show), 0);
+
+    // The loading text went to the terminal (with its newlines made CR LF),
+    // nothing after it but the show.
+    const std::string output = pty.output();
+    EXPECT_TRUE(output.starts_with("\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n.......\x1b[")) << output.substr(0, 80);
+    EXPECT_EQ(readFile(directory.stderrFile()), "");
+    expectTerminalGivenBack(pty, before, output, 80, 50);
+}
+
+TEST_F(Program, QuitSignalsEndTheShowWithStatusOne)
+{
+    const struct {
+        const char* what;
+        int signal;    // sent to the program, or 0 to type Ctrl-C
+    } cases[] = {
+        {"Ctrl-C", 0},
+        {"SIGTERM", SIGTERM},
+        {"SIGHUP", SIGHUP},
+    };
+    for (const auto& quit : cases) {
+        SCOPED_TRACE(quit.what);
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        if (quit.signal)
+            kill(show, quit.signal);
+        else
+            pty.type("\x03");
+        EXPECT_EQ(exitStatus(show), 1);
+        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+    }
+}
+
+TEST_F(Program, CrashStillGivesTheTerminalBack)
+{
+    PseudoTerminal pty(80, 50);
+    termios before{};
+    tcgetattr(pty.terminal, &before);
+    const pid_t show = launch(&pty, directory, {"--silent"});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+    kill(show, SIGSEGV);
+    const int status = exitStatus(show);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+}
+
+TEST_F(Program, RedirectedStandardOutputHoldsOnlyTheLoadingText)
+{
+    PseudoTerminal pty(80, 50);
+    const pid_t show = launch(&pty, directory, {"--silent"}, {.stdoutToFile = true});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+    pty.type("\x1b");
+    EXPECT_EQ(exitStatus(show), 0);
+    EXPECT_EQ(readFile(directory.stdoutFile()), loadingText);
+    EXPECT_EQ(pty.output().find("Quorvalenti by"), std::string::npos);
+}
+
+TEST_F(Program, SmallTerminalIsReportedOnceThenShownInPart)
+{
+    PseudoTerminal pty(80, 24);
+    termios before{};
+    tcgetattr(pty.terminal, &before);
+    const pid_t show = launch(&pty, directory, {"--silent"});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+    pty.type("\x1b");
+    EXPECT_EQ(exitStatus(show), 0);
+    std::string message = readFile(directory.stderrFile());
+    // A newline first ends the line of dots on the terminal.
+    if (message.starts_with('\n'))
+        message.erase(0, 1);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("80x24"), std::string::npos) << message;
+    EXPECT_NE(message.find("80x50"), std::string::npos) << message;
+    expectTerminalGivenBack(pty, before, pty.output(), 80, 24);
+}
+
+TEST_F(Program, WithoutATerminalNothingRuns)
+{
+    const pid_t show = launch(nullptr, directory, {"--silent"});
+    EXPECT_EQ(exitStatus(show), 1);
+    EXPECT_EQ(readFile(directory.stdoutFile()), "");
+    const std::string message = readFile(directory.stderrFile());
+    EXPECT_NE(message.find("needs a terminal"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* stdoutStarts;
+        const char* stderrHas;
+    } cases[] = {
+        {{"--help"}, 0, "usage: quorvalenti", ""},
+        {{"ascii", "--help"}, 0, "usage: quorvalenti", ""},
+        {{"--frames"}, 1, "", "--frames"},
+        {{"--fps", "fast"}, 1, "", "fast"},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(line.arguments.front());
+        // No terminal: a run that went past the options would end with the
+        // terminal message instead.
+        const pid_t run = launch(nullptr, directory, line.arguments);
+        EXPECT_EQ(exitStatus(run), line.status);
+        const std::string printed = readFile(directory.stdoutFile());
+        if (*line.stdoutStarts)
+            EXPECT_TRUE(printed.starts_with(line.stdoutStarts)) << printed;
+        else
+            EXPECT_EQ(printed, "");
+        const std::string message = readFile(directory.stderrFile());
+        EXPECT_NE(message.find(line.stderrHas), std::string::npos) << message;
+        EXPECT_EQ(message.find("terminal"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
