@@ -160,7 +160,13 @@ struct Bars {
 // One pattern and the chord of each of its bars.
 class Section {
 public:
-    Section(int bars, const std::vector<Chord>& progression) : pattern(bars * barRows), chords(progression) {}
+    // The lead holds its notes until told to let go: a pattern lets go of the
+    // previous one's last note unless its own tune starts on the first row.
+    Section(int bars, const std::vector<Chord>& progression) : pattern(bars * barRows), chords(progression)
+    {
+        release(0, leadCh);
+        release(0, leadEchoCh);
+    }
 
     int rows() const { return pattern.rows; }
     const Chord& chord(int row) const { return chords[static_cast<std::size_t>(row / barRows) % chords.size()]; }
@@ -427,7 +433,7 @@ Pattern buildAndDrop()
     kicks(s, {0, 4}, {40, 56});
     s.clear(60, kickCh);  // the last beat before the drop holds its breath
     bassLine(s, {0, 4}, BassStyle::offBeat, {34, 48});
-    hats(s, {1, 4}, {22, 40}, false);
+    hats(s, {1, 4}, {30, 48}, false);
     claps(s, {2, 3}, 44);
     roll(s, 48, 56, 2, {24, 40});
     roll(s, 56, 64, 1, {40, 60});
@@ -440,7 +446,7 @@ Pattern buildAndDrop()
     arpeggio(s, {4, 8}, ArpShape::skipping, 36);
     kicks(s, {4, 8}, 60);
     claps(s, {4, 8}, 52);
-    hats(s, {4, 8}, 38, true);
+    hats(s, {4, 8}, 46, true);
     openHats(s, {4, 8}, 26);
     bassLine(s, {4, 8}, BassStyle::rolling, 52);
     leadTune(s, 4, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
@@ -455,7 +461,7 @@ Pattern dropReply()
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 38, true);
+    hats(s, {0, 4}, 46, true);
     openHats(s, {0, 4}, 26);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
     leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 52);
@@ -473,7 +479,7 @@ Pattern dropAgain()
     kicks(s, {0, 4}, 60);
     s.clear(60, kickCh);
     claps(s, {0, 3}, 52);
-    hats(s, {0, 4}, 38, true);
+    hats(s, {0, 4}, 46, true);
     openHats(s, {0, 3}, 26);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
     leadTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
@@ -508,7 +514,7 @@ Pattern tunnelGroove(bool build)
     arpeggio(s, {0, 4}, ArpShape::skipping, 38);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 38, true);
+    hats(s, {0, 4}, 46, true);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     if (build) {
         openHats(s, {0, 4}, 26);
@@ -529,7 +535,7 @@ Pattern tunnelTheme(bool reply)
     arpeggio(s, {0, 4}, ArpShape::rising, 32);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 38, true);
+    hats(s, {0, 4}, 46, true);
     openHats(s, {0, 4}, 26);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     if (!reply) {
@@ -540,6 +546,7 @@ Pattern tunnelTheme(bool reply)
         for (int row = 56; row < 64; ++row)
             for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh})
                 s.clear(row, ch);
+        s.release(56, bassCh);
         swellTo(s, 64, 46);
     }
     return s.pattern;
@@ -557,18 +564,19 @@ Pattern logoStabs(bool second)
     if (!second) {
         stabs(s, {0, 3}, {0, 3, 6, 10, 12}, 56);
         stabs(s, {3, 4}, {0, 3, 6, 10, 12, 14}, 56);
-        hats(s, {0, 4}, 34, false);
+        hats(s, {0, 4}, 42, false);
         bassLine(s, {0, 4}, BassStyle::offBeat, 52);
     } else {
         stabs(s, {0, 3}, {0, 3, 6, 8, 11, 14}, 58);
         stabs(s, {3, 4}, eighths, {56, 62});
-        hats(s, {0, 4}, 38, true);
+        hats(s, {0, 4}, 46, true);
         openHats(s, {0, 3}, 24);
         bassLine(s, {0, 4}, BassStyle::rolling, 52);
         // Everything but the stab stops for the last two beats: the mood turns.
         for (int row = 56; row < 64; ++row)
             for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh, pluckCh})
                 s.clear(row, ch);
+        s.release(56, bassCh);
     }
     return s.pattern;
 }
@@ -600,7 +608,7 @@ Pattern barDrive(int part)
     pads(s, {0, 4}, 32);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 48);
-    hats(s, {0, 4}, 36, true);
+    hats(s, {0, 4}, 44, true);
     if (part >= 1) {
         openHats(s, {0, 4}, 24);
         arpeggio(s, {0, 4}, ArpShape::skipping, 30);
@@ -627,7 +635,7 @@ Pattern finaleIn()
     pads(s, {0, 4}, 40);
     bassLine(s, {0, 4}, BassStyle::held, 44);
     arpeggio(s, {1, 4}, ArpShape::rising, 26);
-    hats(s, {2, 4}, 26, false);
+    hats(s, {2, 4}, 34, false);
     bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 42);
     return s.pattern;
 }
@@ -639,7 +647,7 @@ Pattern credits()
     bassLine(s, {0, 2}, BassStyle::held, 44);
     bassLine(s, {2, 4}, BassStyle::offBeat, {40, 50});
     arpeggio(s, {0, 4}, ArpShape::rising, {26, 34});
-    hats(s, {0, 4}, {26, 38}, false);
+    hats(s, {0, 4}, {34, 46}, false);
     kicks(s, {1, 4}, {40, 56});
     s.clear(60, kickCh);
     bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 42);
@@ -664,7 +672,7 @@ Pattern climax(int part)
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 40, true);
+    hats(s, {0, 4}, 48, true);
     openHats(s, {0, 4}, 28);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     const char* const* theme = part == 0 ? themeA : part == 1 ? themeAReply : part == 2 ? themeB : themeBReply;
@@ -694,7 +702,7 @@ Pattern lastTheme()
     arpeggio(s, {0, 4}, ArpShape::rising, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 40, true);
+    hats(s, {0, 4}, 48, true);
     openHats(s, {0, 4}, 28);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 54);
@@ -713,7 +721,7 @@ Pattern outro()
     pads(s, {0, 2}, 44);
     kicks(s, {0, 2}, 58);
     claps(s, {0, 2}, 50);
-    hats(s, {0, 2}, 38, true);
+    hats(s, {0, 2}, 46, true);
     bassLine(s, {0, 2}, BassStyle::rolling, 52);
     arpeggio(s, {0, 2}, ArpShape::rising, {34, 26});
     leadTune(s, 0, {"A5 . . . . . C6 . . . A5 . G5 . F5 .", "E5 . . G5 . . A5 . . . B5 . D6 . . .",
@@ -739,7 +747,7 @@ itw::Module composeSong()
     song.channelPan = {32, 32, 42, 22, 32, 14, 50, 24, 40, 44, 18, 32, 46, 32, 32, 32, 32, 26, 42};
     song.initialSpeed = speed;
     song.initialTempo = tempo;
-    song.mixVolume = 48;
+    song.mixVolume = 76;
     addSounds(song);
     song.patterns = {
         intro(),          buildAndDrop(),     dropReply(),        dropAgain(),        leadOut(),

@@ -1,11 +1,14 @@
 // Measures a song without listening to it. Usage:
 //     songreport SONG.it [OTHER-RENDER.wav ...]
+//     songreport --parts SONG.it
 // Renders SONG with libopenmpt (44.1 kHz, 16-bit stereo) and prints, per
 // order: its pattern's rows, the notes of each instrument, its duration, RMS
 // and peak, and its energy in low, mid and high bands; then how many onsets
 // of the render fall on a row, and the notes' pitch classes. Each further
 // WAV (16-bit stereo, another player's render) is cut at the same order
-// times and compared with libopenmpt's render, order by order.
+// times and compared with libopenmpt's render, order by order. With
+// --parts, each instrument is rendered alone and its loudness and bands
+// over the whole song are printed: the mix, part by part.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 namespace {
 
@@ -79,6 +83,46 @@ Loudness measure(const Stereo& s, Span span)
             dB(std::sqrt(high / frames))};
 }
 
+struct Rendered {
+    Stereo audio;
+    std::vector<Span> spans;       // per order, its first pass
+    std::vector<double> rowStarts;  // seconds
+};
+
+// Renders one pass of the song, remembering where each order and row starts.
+Rendered renderSong(openmpt::module& mod)
+{
+    const int orders = mod.get_num_orders();
+    Rendered out{{}, std::vector<Span>(orders, {0, 0}), {}};
+    std::vector<bool> seen(orders, false);
+    int lastOrder = -1, lastRow = -1;
+    std::vector<std::int16_t> buffer(2 * 256);
+    for (;;) {
+        const int order = mod.get_current_order(), row = mod.get_current_row();
+        const std::size_t now = out.audio.left.size();
+        if (order != lastOrder || row != lastRow) {
+            out.rowStarts.push_back(static_cast<double>(now) / rate);
+            if (order != lastOrder && order >= 0 && order < orders && !seen[order]) {
+                out.spans[order].begin = now;
+                seen[order] = true;
+            }
+            if (lastOrder >= 0 && order != lastOrder && out.spans[lastOrder].end == 0)
+                out.spans[lastOrder].end = now;
+            lastOrder = order, lastRow = row;
+        }
+        const std::size_t frames = mod.read_interleaved_stereo(rate, 256, buffer.data());
+        if (frames == 0) {
+            if (out.spans[lastOrder].end == 0)
+                out.spans[lastOrder].end = now;
+            return out;
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            out.audio.left.push_back(buffer[2 * i] / 32768.0f);
+            out.audio.right.push_back(buffer[2 * i + 1] / 32768.0f);
+        }
+    }
+}
+
 bool readWav(const std::string& path, Stereo& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -118,10 +162,49 @@ bool readWav(const std::string& path, Stereo& out)
     return false;
 }
 
+// Each instrument alone: its RMS per order, and its loudness and bands over
+// the whole song.
+int reportParts(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    openmpt::module full(bytes);
+    const int instruments = full.get_num_instruments(), orders = full.get_num_orders();
+    std::vector<std::vector<double>> perOrder;
+    std::printf("instrument           RMS   peak    low    mid   high\n");
+    for (int solo = 0; solo < instruments; ++solo) {
+        openmpt::module_ext mod(bytes);
+        mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
+        auto* interactive = static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+        for (int i = 0; i < instruments; ++i)
+            interactive->set_instrument_mute_status(i, i != solo);
+        const Rendered r = renderSong(mod);
+        const Loudness l = measure(r.audio, {0, r.audio.left.size()});
+        std::printf("%2d %-15s %6.1f %6.1f %6.1f %6.1f %6.1f\n", solo + 1, full.get_instrument_names()[solo].c_str(), l.rms, l.peak,
+                    l.low, l.mid, l.high);
+        perOrder.emplace_back();
+        for (int o = 0; o < orders; ++o)
+            perOrder.back().push_back(measure(r.audio, r.spans[o]).rms);
+    }
+    std::printf("\nRMS per order and instrument (dB, blank below -60)\norder");
+    for (int i = 0; i < instruments; ++i)
+        std::printf(" %4d", i + 1);
+    std::printf("\n");
+    for (int o = 0; o < orders; ++o) {
+        std::printf("%5d", o);
+        for (int i = 0; i < instruments; ++i)
+            perOrder[i][o] < -60 ? std::printf("     ") : std::printf(" %4.0f", perOrder[i][o]);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--parts")
+        return reportParts(argv[2]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: songreport SONG.it [OTHER-RENDER.wav ...]\n");
         return 2;
@@ -155,36 +238,10 @@ int main(int argc, char** argv)
             }
     }
 
-    // Render, remembering where each order starts.
-    Stereo render;
-    std::vector<Span> spans(orders, {0, 0});
-    std::vector<bool> seen(orders, false);
-    std::vector<double> rowStarts;  // seconds
-    int lastOrder = -1, lastRow = -1;
-    std::vector<std::int16_t> buffer(2 * 256);
-    for (;;) {
-        const int order = mod.get_current_order(), row = mod.get_current_row();
-        if (order != lastOrder || row != lastRow) {
-            rowStarts.push_back(static_cast<double>(render.left.size()) / rate);
-            if (order != lastOrder && order >= 0 && order < orders && !seen[order]) {
-                spans[order].begin = render.left.size();
-                seen[order] = true;
-            }
-            if (lastOrder >= 0 && order != lastOrder && spans[lastOrder].end == 0)
-                spans[lastOrder].end = render.left.size();
-            lastOrder = order, lastRow = row;
-        }
-        const std::size_t frames = mod.read_interleaved_stereo(rate, 256, buffer.data());
-        if (frames == 0) {
-            if (spans[lastOrder].end == 0)
-                spans[lastOrder].end = render.left.size();
-            break;
-        }
-        for (std::size_t i = 0; i < frames; ++i) {
-            render.left.push_back(buffer[2 * i] / 32768.0f);
-            render.right.push_back(buffer[2 * i + 1] / 32768.0f);
-        }
-    }
+    const Rendered rendered = renderSong(mod);
+    const Stereo& render = rendered.audio;
+    const std::vector<Span>& spans = rendered.spans;
+    const std::vector<double>& rowStarts = rendered.rowStarts;
 
     std::printf("length %.2f s, %d orders, %d channels\n\n", static_cast<double>(render.left.size()) / rate, orders, channels);
     std::printf("order rows   start   secs    RMS   peak    low    mid   high  notes (instrument:count)\n");

@@ -445,19 +445,19 @@ std::vector<itw::Instrument> makeInstruments(const std::vector<itw::Sample>& sam
     };
     using itw::NewNoteAction;
     set(kick, 128, NewNoteAction::cut, 0);
-    set(clap, 84, NewNoteAction::cut, 0);
-    set(closedHat, 50, NewNoteAction::cut, 0);
-    set(openHat, 40, NewNoteAction::cut, 0);
+    set(clap, 128, NewNoteAction::cut, 0);
+    set(closedHat, 128, NewNoteAction::cut, 0);
+    set(openHat, 100, NewNoteAction::cut, 0);
     set(bass, 84, NewNoteAction::cut, 64)->volumeEnvelope = envelope({{0, 64}, {3, 54}, {18, 44}}, 2);
-    set(pad, 42, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
-    set(pluck, 56, NewNoteAction::fade, 40);
+    set(pad, 38, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
+    set(pluck, 72, NewNoteAction::fade, 40);
     set(barHit, 92, NewNoteAction::cut, 0);
-    set(stab, 76, NewNoteAction::fade, 24);
-    set(lead, 58, NewNoteAction::off, 20)->volumeEnvelope = envelope({{0, 40}, {2, 64}, {24, 52}}, 2);
-    set(crash, 58, NewNoteAction::fade, 6);
+    set(stab, 84, NewNoteAction::fade, 24);
+    set(lead, 66, NewNoteAction::off, 20)->volumeEnvelope = envelope({{0, 40}, {2, 64}, {24, 52}}, 2);
+    set(crash, 100, NewNoteAction::fade, 6);
     set(riser, 52, NewNoteAction::fade, 64);
     set(boom, 96, NewNoteAction::fade, 8);
-    set(bell, 64, NewNoteAction::fade, 10);
+    set(bell, 72, NewNoteAction::fade, 10);
     set(swell, 50, NewNoteAction::cut, 0);
     return instruments;
 }
