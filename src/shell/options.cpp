@@ -181,7 +181,8 @@ std::string usageText()
     text +=
         "\n"
         "Keys: Escape ends the show; Ctrl-C ends it at once.\n"
-        "Exit status: 0 after Escape or the end of the show; 1 when it was ended by a signal\n"
-        "(Ctrl-C, SIGTERM, SIGHUP), the song could not be started, or there is no terminal.\n";
+        "Exit status: 0 after Escape or the end of the show; 1 when a signal ended it\n"
+        "(Ctrl-C, SIGTERM, SIGHUP) or it could not start (a bad option, no terminal,\n"
+        "the song or the mesh missing, no sound output at all).\n";
     return text;
 }
