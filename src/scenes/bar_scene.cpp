@@ -30,7 +30,6 @@ bool barFlashFired = false;
 namespace {
 
 constexpr int barTextureWidth = 1280;
-constexpr int barTextureHeight = 256;
 
 // While one turning step is built: the depth of the nearest segment found so
 // far at each screen row.
