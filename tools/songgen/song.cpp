@@ -510,11 +510,11 @@ Pattern tunnelGroove(bool build)
     crashOn(s, 0, build ? 40 : 60);
     if (!build)
         boomOn(s, 0, 52);
-    pads(s, {0, 4}, 34);
+    pads(s, {0, 4}, build ? 34 : 26);
     arpeggio(s, {0, 4}, ArpShape::skipping, 38);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 46, true);
+    hats(s, {0, 4}, build ? 46 : 40, true);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     if (build) {
         openHats(s, {0, 4}, 26);
@@ -664,10 +664,12 @@ Pattern climax(int part)
     Section s(4, themeOfTunnel ? tunnelChords : mainChords);
     const bool opensFlash = part == 0 || part == 2;
     crashOn(s, 0, opensFlash ? 64 : 44);
-    if (opensFlash) {
+    if (opensFlash)
         boomOn(s, 0, 56);
+    // Off-beat stabs under the theme: the tunnel's groove at its fullest.
+    stabs(s, {0, 4}, offBeats, 26);
+    if (opensFlash)
         stabs(s, {0, 1}, {0}, 58);
-    }
     pads(s, {0, 4}, 44);
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
     kicks(s, {0, 4}, 60);
@@ -725,14 +727,18 @@ Pattern outro()
     bassLine(s, {0, 2}, BassStyle::rolling, 52);
     arpeggio(s, {0, 2}, ArpShape::rising, {34, 26});
     leadTune(s, 0, {"A5 . . . . . C6 . . . A5 . G5 . F5 .", "E5 . . G5 . . A5 . . . B5 . D6 . . .",
-                    "E6 . . . . . . . . . . . . . . .", "= . . . . . . . . . . . . . . ."}, {52, 48});
+                    "E6 . . . . . . . . . . . = . . .", restBar}, {52, 48});
 
     crashOn(s, 32, 60);
     boomOn(s, 32, 56);
     s.play(32, kickCh, n("C5"), kick, 62);
     s.play(32, stabCh, Am.bass + 24, stab, 60);
-    pads(s, {2, 3}, 48);  // the final chord, let go at row 48
+    // The final chord is let go after half a bar, so that it has died away
+    // by the end of the pattern, where the show ends.
+    pads(s, {2, 3}, 48);
     bassLine(s, {2, 3}, BassStyle::held, 48);
+    for (int ch : {int{padCh}, padCh + 1, padCh + 2, padCh + 3, int{bassCh}})
+        s.release(40, ch);
     s.play(32, bellCh, n("A5"), bell, 40);
     return s.pattern;
 }

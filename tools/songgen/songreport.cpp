@@ -87,13 +87,14 @@ struct Rendered {
     Stereo audio;
     std::vector<Span> spans;       // per order, its first pass
     std::vector<double> rowStarts;  // seconds
+    std::vector<std::vector<std::size_t>> rowFrames;  // per order, the first frame of each row
 };
 
 // Renders one pass of the song, remembering where each order and row starts.
 Rendered renderSong(openmpt::module& mod)
 {
     const int orders = mod.get_num_orders();
-    Rendered out{{}, std::vector<Span>(orders, {0, 0}), {}};
+    Rendered out{{}, std::vector<Span>(orders, {0, 0}), {}, std::vector<std::vector<std::size_t>>(orders)};
     std::vector<bool> seen(orders, false);
     int lastOrder = -1, lastRow = -1;
     std::vector<std::int16_t> buffer(2 * 256);
@@ -106,6 +107,8 @@ Rendered renderSong(openmpt::module& mod)
                 out.spans[order].begin = now;
                 seen[order] = true;
             }
+            if (order >= 0 && order < orders && out.spans[order].end == 0 && static_cast<int>(out.rowFrames[order].size()) == row)
+                out.rowFrames[order].push_back(now);
             if (lastOrder >= 0 && order != lastOrder && out.spans[lastOrder].end == 0)
                 out.spans[lastOrder].end = now;
             lastOrder = order, lastRow = row;
@@ -218,17 +221,27 @@ int main(int argc, char** argv)
     const int orders = mod.get_num_orders();
     const int instruments = mod.get_num_instruments();
     std::vector<std::map<int, int>> notesPerOrder(orders);
+    std::vector<std::string> bassPerBar(orders);  // the first bass note of each 16 rows: the chords' roots
+    int bassInstrument = 0;
+    for (int i = 0; i < instruments; ++i)
+        if (mod.get_instrument_names()[i] == "bass")
+            bassInstrument = i + 1;
     std::array<int, 12> pitchClasses{};
     const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int o = 0; o < orders; ++o) {
         const int pattern = mod.get_order_pattern(o);
         std::vector<int> last(channels, 0);
+        int bassBar = -1;
         for (int row = 0; row < mod.get_pattern_num_rows(pattern); ++row)
             for (int ch = 0; ch < channels; ++ch) {
                 const int note = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
                 const int ins = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
                 if (ins)
                     last[ch] = ins;
+                if (note >= 1 && note <= 120 && last[ch] == bassInstrument && bassBar != row / 16) {
+                    bassBar = row / 16;
+                    bassPerBar[o] += std::string(" ") + names[(note - 1) % 12];
+                }
                 if (note >= 1 && note <= 120 && last[ch]) {
                     ++notesPerOrder[o][last[ch]];
                     // Drums, the riser and cymbals are not in the key; the rest is.
@@ -252,7 +265,16 @@ int main(int argc, char** argv)
                     l.peak, l.low, l.mid, l.high);
         for (const auto& [ins, count] : notesPerOrder[o])
             std::printf("%d:%d ", ins, count);
-        std::printf("\n");
+        std::printf(" bass:%s\n", bassPerBar[o].c_str());
+        // Long patterns in halves of 64 rows, where the show looks at row 64.
+        const std::vector<std::size_t>& rows = rendered.rowFrames[o];
+        for (std::size_t first = 0; rows.size() > 64 && first < rows.size(); first += 64) {
+            const Span half{rows[first], first + 64 < rows.size() ? rows[first + 64] : spans[o].end};
+            const Loudness h = measure(render, half);
+            std::printf("  rows %3zu-%3zu %7.2f %6.2f %6.1f %6.1f %6.1f %6.1f %6.1f\n", first, std::min(first + 64, rows.size()) - 1,
+                        static_cast<double>(half.begin) / rate, static_cast<double>(half.end - half.begin) / rate, h.rms, h.peak,
+                        h.low, h.mid, h.high);
+        }
     }
     const Loudness whole = measure(render, {0, render.left.size()});
     std::printf("whole                        %6.1f %6.1f %6.1f %6.1f %6.1f\n", whole.rms, whole.peak, whole.low, whole.mid, whole.high);
@@ -294,7 +316,6 @@ int main(int argc, char** argv)
     for (int pc = 0; pc < 12; ++pc)
         std::printf(" %s:%d", names[pc], pitchClasses[pc]);
     std::printf("\n");
-    (void)instruments;
 
     for (int a = 2; a < argc; ++a) {
         Stereo other;
