@@ -55,7 +55,9 @@ constexpr int highestNote = 120;  // libopenmpt numbers notes 1..120; above are 
 
 // A value one thread publishes and another reads whole, without a lock: the
 // sequence number is odd while the value is being written, and a reader who
-// sees it change under its hands knows its copy is torn.
+// sees it change under its hands knows its copy is torn. Every word is
+// stored with release and loaded with acquire (free on x86) rather than
+// fenced, which ThreadSanitizer cannot follow.
 template <class T>
 class SeqSlot {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(std::uint64_t) == 0);
@@ -68,9 +70,8 @@ public:
         std::array<std::uint64_t, words> raw;
         std::memcpy(raw.data(), &value, sizeof(T));
         sequence.store(2 * tag - 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (std::size_t i = 0; i < words; ++i)
-            data[i].store(raw[i], std::memory_order_relaxed);
+            data[i].store(raw[i], std::memory_order_release);
         sequence.store(2 * tag, std::memory_order_release);
     }
 
@@ -106,8 +107,7 @@ private:
     {
         std::array<std::uint64_t, words> raw;
         for (std::size_t i = 0; i < words; ++i)
-            raw[i] = data[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            raw[i] = data[i].load(std::memory_order_acquire);
         T value;
         std::memcpy(&value, raw.data(), sizeof(T));
         return value;

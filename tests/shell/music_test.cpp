@@ -182,6 +182,11 @@ struct PulseRun {
     const char* audioDriver;  // SDL's, for a sound-card session
 };
 
+void PrintTo(const PulseRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
 class MusicPulses : public SoundSession, public ::testing::WithParamInterface<PulseRun> {};
 
 TEST_P(MusicPulses, RiseForInstrumentsNineAndEightOnTheRowsTheyPlay)
