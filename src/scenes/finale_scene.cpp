@@ -60,7 +60,7 @@ void finaleScene(FrameBuffer& frame, DepthBuffer&, float ticks)
     // The four layers are 200 flight steps apart and advance 5 steps per step of c.
     const int c = static_cast<int>(finaleTime * 3.0);
     for (int k = 0; k < finaleLayers; ++k) {
-        const int phase = 5 * (40 * k + c) % finaleSteps;
+        const int phase = ((5 * (40 * k + c)) % finaleSteps + finaleSteps) % finaleSteps;
         const Image& texture = (k & 1) == 0 ? finaleTextureA : finaleTextureB;
         const int angle = (333 * k + c) & trigMask;
         const float intensity =
