@@ -433,7 +433,7 @@ Pattern buildAndDrop()
     kicks(s, {0, 4}, {40, 56});
     s.clear(60, kickCh);  // the last beat before the drop holds its breath
     bassLine(s, {0, 4}, BassStyle::offBeat, {34, 48});
-    hats(s, {1, 4}, {30, 48}, false);
+    hats(s, {1, 4}, {36, 54}, false);
     claps(s, {2, 3}, 44);
     roll(s, 48, 56, 2, {24, 40});
     roll(s, 56, 64, 1, {40, 60});
@@ -446,8 +446,8 @@ Pattern buildAndDrop()
     arpeggio(s, {4, 8}, ArpShape::skipping, 36);
     kicks(s, {4, 8}, 60);
     claps(s, {4, 8}, 52);
-    hats(s, {4, 8}, 46, true);
-    openHats(s, {4, 8}, 26);
+    hats(s, {4, 8}, 52, true);
+    openHats(s, {4, 8}, 30);
     bassLine(s, {4, 8}, BassStyle::rolling, 52);
     leadTune(s, 4, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
     return s.pattern;
@@ -461,8 +461,8 @@ Pattern dropReply()
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 46, true);
-    openHats(s, {0, 4}, 26);
+    hats(s, {0, 4}, 52, true);
+    openHats(s, {0, 4}, 30);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
     leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 52);
     return s.pattern;
@@ -479,8 +479,8 @@ Pattern dropAgain()
     kicks(s, {0, 4}, 60);
     s.clear(60, kickCh);
     claps(s, {0, 3}, 52);
-    hats(s, {0, 4}, 46, true);
-    openHats(s, {0, 3}, 26);
+    hats(s, {0, 4}, 52, true);
+    openHats(s, {0, 3}, 30);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
     leadTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
     bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 22, 12);
@@ -514,15 +514,15 @@ Pattern tunnelGroove(bool build)
     arpeggio(s, {0, 4}, ArpShape::skipping, 38);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, build ? 46 : 40, true);
+    hats(s, {0, 4}, build ? 52 : 46, true);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     if (build) {
-        openHats(s, {0, 4}, 26);
+        openHats(s, {0, 4}, 30);
         bellTune(s, 2, {themeB[0], themeB[1]}, 26);
         s.clear(60, kickCh);
         roll(s, 56, 64, 1, {28, 54});
     } else {
-        openHats(s, {2, 4}, 22);
+        openHats(s, {2, 4}, 26);
     }
     return s.pattern;
 }
@@ -535,8 +535,8 @@ Pattern tunnelTheme(bool reply)
     arpeggio(s, {0, 4}, ArpShape::rising, 32);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 46, true);
-    openHats(s, {0, 4}, 26);
+    hats(s, {0, 4}, 52, true);
+    openHats(s, {0, 4}, 30);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     if (!reply) {
         leadTune(s, 0, {themeB[0], themeB[1], themeB[2], themeB[3]}, 52);
@@ -564,13 +564,13 @@ Pattern logoStabs(bool second)
     if (!second) {
         stabs(s, {0, 3}, {0, 3, 6, 10, 12}, 56);
         stabs(s, {3, 4}, {0, 3, 6, 10, 12, 14}, 56);
-        hats(s, {0, 4}, 42, false);
+        hats(s, {0, 4}, 48, false);
         bassLine(s, {0, 4}, BassStyle::offBeat, 52);
     } else {
         stabs(s, {0, 3}, {0, 3, 6, 8, 11, 14}, 58);
         stabs(s, {3, 4}, eighths, {56, 62});
-        hats(s, {0, 4}, 46, true);
-        openHats(s, {0, 3}, 24);
+        hats(s, {0, 4}, 52, true);
+        openHats(s, {0, 3}, 28);
         bassLine(s, {0, 4}, BassStyle::rolling, 52);
         // Everything but the stab stops for the last two beats: the mood turns.
         for (int row = 56; row < 64; ++row)
@@ -608,9 +608,9 @@ Pattern barDrive(int part)
     pads(s, {0, 4}, 32);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 48);
-    hats(s, {0, 4}, 44, true);
+    hats(s, {0, 4}, 50, true);
     if (part >= 1) {
-        openHats(s, {0, 4}, 24);
+        openHats(s, {0, 4}, 28);
         arpeggio(s, {0, 4}, ArpShape::skipping, 30);
     }
     bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, 52);
@@ -635,7 +635,7 @@ Pattern finaleIn()
     pads(s, {0, 4}, 40);
     bassLine(s, {0, 4}, BassStyle::held, 44);
     arpeggio(s, {1, 4}, ArpShape::rising, 26);
-    hats(s, {2, 4}, 34, false);
+    hats(s, {2, 4}, 40, false);
     bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 42);
     return s.pattern;
 }
@@ -647,7 +647,7 @@ Pattern credits()
     bassLine(s, {0, 2}, BassStyle::held, 44);
     bassLine(s, {2, 4}, BassStyle::offBeat, {40, 50});
     arpeggio(s, {0, 4}, ArpShape::rising, {26, 34});
-    hats(s, {0, 4}, {34, 46}, false);
+    hats(s, {0, 4}, {40, 52}, false);
     kicks(s, {1, 4}, {40, 56});
     s.clear(60, kickCh);
     bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 42);
@@ -674,8 +674,8 @@ Pattern climax(int part)
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 48, true);
-    openHats(s, {0, 4}, 28);
+    hats(s, {0, 4}, 54, true);
+    openHats(s, {0, 4}, 32);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     const char* const* theme = part == 0 ? themeA : part == 1 ? themeAReply : part == 2 ? themeB : themeBReply;
     leadTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 54);
@@ -704,8 +704,8 @@ Pattern lastTheme()
     arpeggio(s, {0, 4}, ArpShape::rising, 36);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
-    hats(s, {0, 4}, 48, true);
-    openHats(s, {0, 4}, 28);
+    hats(s, {0, 4}, 54, true);
+    openHats(s, {0, 4}, 32);
     bassLine(s, {0, 4}, BassStyle::rolling, 54);
     leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 54);
     bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 24, 12);
@@ -723,7 +723,7 @@ Pattern outro()
     pads(s, {0, 2}, 44);
     kicks(s, {0, 2}, 58);
     claps(s, {0, 2}, 50);
-    hats(s, {0, 2}, 46, true);
+    hats(s, {0, 2}, 52, true);
     bassLine(s, {0, 2}, BassStyle::rolling, 52);
     arpeggio(s, {0, 2}, ArpShape::rising, {34, 26});
     leadTune(s, 0, {"A5 . . . . . C6 . . . A5 . G5 . F5 .", "E5 . . G5 . . A5 . . . B5 . D6 . . .",

@@ -449,7 +449,7 @@ std::vector<itw::Instrument> makeInstruments(const std::vector<itw::Sample>& sam
     set(closedHat, 128, NewNoteAction::cut, 0);
     set(openHat, 100, NewNoteAction::cut, 0);
     set(bass, 84, NewNoteAction::cut, 64)->volumeEnvelope = envelope({{0, 64}, {3, 54}, {18, 44}}, 2);
-    set(pad, 38, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
+    set(pad, 32, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
     set(pluck, 72, NewNoteAction::fade, 40);
     set(barHit, 92, NewNoteAction::cut, 0);
     set(stab, 84, NewNoteAction::fade, 24);
