@@ -68,7 +68,8 @@ void paintLogoImage(IndexedPicture& picture)
     for (const auto& [lineTop, text] : {std::pair{50, "HEX"}, std::pair{71, "MOIRA"}}) {
         Mask line(w, h);
         drawTextCentred(line, w / 2, lineTop, text, big);
-        paintMask(picture, line, [&](int, int y) { return letters.at((y - lineTop + 0.5) / lineHeight); });
+        const int rowTop = lineTop;
+        paintMask(picture, line, [&](int, int y) { return letters.at((y - rowTop + 0.5) / lineHeight); });
     }
 
     // A rule between the lines and three small hexagons under the name.
