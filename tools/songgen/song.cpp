@@ -189,6 +189,13 @@ public:
             pattern.at(row, channel) = {.note = itw::noteOff};
     }
     void clear(int row, int channel) { pattern.at(row, channel) = {}; }
+    void effect(int row, int channel, char letter, std::uint8_t param)
+    {
+        if (row < rows()) {
+            pattern.at(row, channel).effect = letter;
+            pattern.at(row, channel).param = param;
+        }
+    }
 
     Pattern pattern;
 
@@ -322,13 +329,20 @@ struct Echo {
     int percent = 40;
 };
 
+// A held note starts to waver after a dotted eighth, as a singer's would:
+// vibrato (H) of speed 6 and depth 3, about five times a second, from its
+// fourth row on.
+constexpr int vibratoAfter = 3;
+constexpr std::uint8_t vibrato = 0x63;
+
 // Writes one tune bar after bar from `firstBar`, with an optional echo.
 void tune(Section& s, int channel, int instrument, int firstBar, std::initializer_list<const char*> bars, Ramp volume,
-          Echo echo = {}, int transpose = 0)
+          Echo echo = {}, int transpose = 0, bool waver = false)
 {
     const int first = firstBar * barRows;
     const int steps = static_cast<int>(bars.size()) * barRows;
     int row = first;
+    int held = -1;  // the row of the note that sounds, or -1
     for (const char* bar : bars) {
         const std::string text = bar;
         std::size_t at = 0;
@@ -340,8 +354,12 @@ void tune(Section& s, int channel, int instrument, int firstBar, std::initialize
             at = end;
             if (token.empty())
                 throw std::logic_error(std::string("a tune bar needs 16 steps: ") + bar);
-            if (token == ".")
+            if (token == ".") {
+                if (waver && held >= 0 && row - held >= vibratoAfter)
+                    s.effect(row, channel, 'H', vibrato);
                 continue;
+            }
+            held = token == "=" ? -1 : row;
             if (token == "=") {
                 s.release(row, channel);
                 if (echo.channel >= 0)
@@ -361,7 +379,7 @@ void tune(Section& s, int channel, int instrument, int firstBar, std::initialize
 
 void leadTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume)
 {
-    tune(s, leadCh, lead, firstBar, bars, volume, {.channel = leadEchoCh});
+    tune(s, leadCh, lead, firstBar, bars, volume, {.channel = leadEchoCh}, 0, true);
 }
 
 void bellTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume, int transpose = 0)
