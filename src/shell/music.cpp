@@ -11,6 +11,7 @@
 #include "shell/music.h"
 
 #include <libopenmpt/libopenmpt.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <streambuf>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -92,8 +94,10 @@ public:
     {
         for (;;) {
             const std::uint64_t before = sequence.load(std::memory_order_acquire);
-            if (before & 1)
+            if (before & 1) {
+                std::this_thread::yield();  // the writer was stopped halfway
                 continue;
+            }
             const T value = copy();
             if (sequence.load(std::memory_order_relaxed) == before)
                 return value;
@@ -307,9 +311,17 @@ void setInstrumentCallback(InstrumentCallback callback, int instrument)
     callbacks[instrument & 0xFF] = callback;
 }
 
+// Start-up lines on standard error. When both streams share the terminal,
+// the loading dots have left a line open: start a fresh one.
+void sayOnStderr(const std::string& line)
+{
+    const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+    std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", line.c_str());
+}
+
 void reportFailure(const std::string& file, const std::string& reason)
 {
-    std::fprintf(stderr, "quorvalenti: cannot play %s: %s\n", file.c_str(), reason.c_str());
+    sayOnStderr("cannot play " + file + ": " + reason);
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason)
@@ -364,14 +376,14 @@ bool openOutput(const SoundSetup& setup)
             output = &sdlAudioOutput;
             return true;
         }
-        std::fprintf(stderr, "quorvalenti: no sound card (%s); the song plays silently\n", reason.c_str());
+        sayOnStderr("no sound card (" + reason + "); the song plays silently");
     }
     renderForNobody();
     if (silentAudioOutput.open(renderBlock, reason)) {
         output = &silentAudioOutput;
         return true;
     }
-    std::fprintf(stderr, "quorvalenti: no sound output: %s\n", reason.c_str());
+    sayOnStderr("no sound output: " + reason);
     return false;
 }
 
