@@ -24,14 +24,6 @@ void Mask::set(int x, int y, bool on)
     bits_[static_cast<std::size_t>(y) * width_ + x] = on ? 1 : 0;
 }
 
-Mask& Mask::operator|=(const Mask& other)
-{
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            if (other.get(x, y)) set(x, y);
-    return *this;
-}
-
 Mask& Mask::subtract(const Mask& other)
 {
     for (int y = 0; y < height_; ++y)
@@ -64,45 +56,10 @@ void fillPolygon(Mask& mask, std::span<const Point> corners)
     }
 }
 
-void fillDisc(Mask& mask, double cx, double cy, double radius)
-{
-    fillRing(mask, cx, cy, -1, radius);
-}
-
-void fillRing(Mask& mask, double cx, double cy, double innerRadius, double outerRadius)
-{
-    const double inner2 = innerRadius < 0 ? -1 : innerRadius * innerRadius;
-    const double outer2 = outerRadius * outerRadius;
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x) {
-            const double dx = x + 0.5 - cx;
-            const double dy = y + 0.5 - cy;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 <= outer2 && d2 >= inner2) mask.set(x, y);
-        }
-}
-
 void fillRect(Mask& mask, int left, int top, int width, int height)
 {
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x) mask.set(x, y);
-}
-
-void fillLine(Mask& mask, Point from, Point to, double width)
-{
-    const double r = width / 2;
-    const double dx = to.x - from.x;
-    const double dy = to.y - from.y;
-    const double length2 = dx * dx + dy * dy;
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x) {
-            const double px = x + 0.5 - from.x;
-            const double py = y + 0.5 - from.y;
-            const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-            const double ex = px - t * dx;
-            const double ey = py - t * dy;
-            if (ex * ex + ey * ey <= r * r) mask.set(x, y);
-        }
 }
 
 std::vector<Point> regularPolygon(double cx, double cy, double radius, int sides, double rotation,
@@ -138,15 +95,6 @@ Mask dilated(const Mask& mask, double radius)
                 for (int dx = -reach; dx <= reach; ++dx)
                     if (dx * dx + dy * dy <= radius * radius) out.set(x + dx, y + dy);
         }
-    return out;
-}
-
-Mask shifted(const Mask& mask, int dx, int dy)
-{
-    Mask out(mask.width(), mask.height());
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x)
-            if (mask.get(x, y)) out.set(x + dx, y + dy);
     return out;
 }
 

@@ -30,7 +30,6 @@ public:
     bool get(int x, int y) const;
     void set(int x, int y, bool on = true);
 
-    Mask& operator|=(const Mask& other);
     // Clears every pixel that other covers.
     Mask& subtract(const Mask& other);
 
@@ -42,11 +41,7 @@ private:
 
 // A pixel is inside a shape when its centre (x + 0.5, y + 0.5) is.
 void fillPolygon(Mask& mask, std::span<const Point> corners);
-void fillDisc(Mask& mask, double cx, double cy, double radius);
-void fillRing(Mask& mask, double cx, double cy, double innerRadius, double outerRadius);
 void fillRect(Mask& mask, int left, int top, int width, int height);
-// A stroke of the given width between two points, with round ends.
-void fillLine(Mask& mask, Point from, Point to, double width);
 
 // A frame pixel is shown as one console cell, which is taller than it is
 // wide: 8 x 12 in the show's own font, more in most terminals. Shapes in
@@ -65,7 +60,6 @@ Mask coverage(const IndexedPicture& picture);
 
 // Every pixel within `radius` (Euclidean) of a covered pixel.
 Mask dilated(const Mask& mask, double radius);
-Mask shifted(const Mask& mask, int dx, int dy);
 
 // A colour `t` of the way from a to b (0..1), rounded per component.
 Rgb mix(Rgb a, Rgb b, double t);
