@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "text/code_page.h"
@@ -50,14 +50,22 @@ void expectScreenShows(const VtermScreen& screen, const CellGrid& grid, int colu
     EXPECT_EQ(wrong, 0);
 }
 
-int countMatches(std::string_view bytes, const std::regex& pattern)
+// How many control sequences "ESC [ digits-and-semicolons final" with one of
+// the `finals` the bytes hold.
+int countSequences(std::string_view bytes, std::string_view finals)
 {
-    const std::string text(bytes);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), {}));
+    int count = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
+            ++end;
+        count += end < bytes.size() && finals.find(bytes[end]) != std::string_view::npos;
+    }
+    return count;
 }
 
-const std::regex cursorMove("\x1b\\[[0-9;]*[HC]");
-const std::regex colourChange("\x1b\\[[0-9;]*m");
+constexpr std::string_view cursorMove = "HC";
+constexpr std::string_view colourChange = "m";
 
 struct Frame {
     const char* what;
@@ -114,7 +122,7 @@ TEST(TerminalEncoder, FullFrameIsOneSynchronizedUpdate)
     EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l\x1b[?2026l"));
     // One move to the start of each row, none within a row.
-    EXPECT_EQ(countMatches(bytes, cursorMove), frameRows);
+    EXPECT_EQ(countSequences(bytes, cursorMove), frameRows);
 }
 
 TEST(TerminalEncoder, ColoursAndMovesOnlyWhereNeeded)
@@ -128,15 +136,15 @@ TEST(TerminalEncoder, ColoursAndMovesOnlyWhereNeeded)
     for (int i = 500; i < 510; ++i)
         grid[i] = 0x1f42;
     std::string_view bytes = encoder.encode(grid);
-    EXPECT_EQ(countMatches(bytes, cursorMove), 1);
-    EXPECT_EQ(countMatches(bytes, colourChange), 0);
+    EXPECT_EQ(countSequences(bytes, cursorMove), 1);
+    EXPECT_EQ(countSequences(bytes, colourChange), 0);
 
     // Two cells with a gap: a second move; a new foreground only.
     grid[600] = 0x1e43;
     grid[605] = 0x1e43;
     bytes = encoder.encode(grid);
-    EXPECT_EQ(countMatches(bytes, cursorMove), 2);
-    EXPECT_EQ(countMatches(bytes, colourChange), 1);
+    EXPECT_EQ(countSequences(bytes, cursorMove), 2);
+    EXPECT_EQ(countSequences(bytes, colourChange), 1);
     EXPECT_NE(bytes.find("\x1b[93m"), std::string_view::npos);  // yellow is bright ANSI 3
 }
 
