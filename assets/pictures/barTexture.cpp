@@ -49,8 +49,8 @@ void paintBarTexture(IndexedPicture& picture)
             picture.at(x, y) = crest > 0.97 ? glint : lobeRamps[lobe].at(0.05 + 0.95 * std::sqrt(crest));
 
             if (names[lobe]) {
-                const int fontX = static_cast<int>(std::floor((y - (256 - textWidths[lobe] * rowsPerFontPixel) / 2) /
-                                                              rowsPerFontPixel));
+                const double textStart = (picture.height - textWidths[lobe] * rowsPerFontPixel) / 2;
+                const int fontX = static_cast<int>(std::floor((y - textStart) / rowsPerFontPixel));
                 const int fontY = static_cast<int>(std::floor((x % lobeColumns - lobeColumns / 2.0) /
                                                               columnsPerFontPixel + fontCapHeight / 2.0));
                 if (text[lobe].get(fontX, fontY)) picture.at(x, y) = ink.at(crest);

@@ -78,7 +78,8 @@ Mask coverage(const IndexedPicture& picture)
     Mask mask(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            const Rgb colour = picture.palette[picture.pixels[static_cast<std::size_t>(y) * picture.width + x]];
+            const std::uint8_t index = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+            const Rgb colour = picture.palette[index];
             if (colour.red != 0 || colour.green != 0 || colour.blue != 0) mask.set(x, y);
         }
     return mask;
@@ -180,8 +181,12 @@ double tilingNoise(double x, double y, int period, std::uint32_t seed)
     const int y1 = (y0 + 1) % period;
     const double tx = smoothstep(0, 1, x - fx);
     const double ty = smoothstep(0, 1, y - fy);
-    const double top = latticeValue(x0, y0, seed) + (latticeValue(x1, y0, seed) - latticeValue(x0, y0, seed)) * tx;
-    const double bottom = latticeValue(x0, y1, seed) + (latticeValue(x1, y1, seed) - latticeValue(x0, y1, seed)) * tx;
+    const auto along = [&](int y) {
+        const double left = latticeValue(x0, y, seed);
+        return left + (latticeValue(x1, y, seed) - left) * tx;
+    };
+    const double top = along(y0);
+    const double bottom = along(y1);
     return top + (bottom - top) * ty;
 }
 

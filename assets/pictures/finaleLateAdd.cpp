@@ -44,6 +44,7 @@ void paintFinaleLateAdd(IndexedPicture& picture)
     });
 
     Mask letters(w, h);
-    drawTextCentred(letters, w / 2, 42, "HEXMOIRA", {.bold = true});
-    paintMask(picture, letters, [&](int, int y) { return name.at((y - 42 + 0.5) / 7); });
+    const int nameTop = 42;
+    drawTextCentred(letters, w / 2, nameTop, "HEXMOIRA", {.bold = true});
+    paintMask(picture, letters, [&](int, int y) { return name.at((y - nameTop + 0.5) / fontCapHeight); });
 }

@@ -1,6 +1,6 @@
 // The mesh's environment map: a chrome ball reflecting a blue sky over a
-// glowing horizon and a dark chequered floor, with a sun above and left of
-// the viewer. The renderer looks a vertex up by the screen direction of its
+// glowing horizon and a dark floor, with a sun above and left of the
+// viewer. The renderer looks a vertex up by the screen direction of its
 // normal, (u, v) = 32 + 32 * (column, row) of the unit normal taken in
 // screen units (columns, rows and depth). The camera's perspective scale
 // squeezes depth against screen units by about k = 256 / 1000, so a texel
@@ -28,21 +28,21 @@ struct Direction {
 
 void paintMeshTexture(IndexedPicture& picture)
 {
-    const Ramp sky = setRamp(picture, 1, 64, {{10, 20, 110}, {30, 90, 220}, {140, 210, 255}, {235, 250, 255}});
-    const Ramp floor = setRamp(picture, 65, 64, {{20, 5, 30}, {110, 30, 60}, {240, 120, 40}, {255, 220, 120}});
+    const Ramp sky =
+        setRamp(picture, 1, 64, {{10, 20, 110}, {30, 90, 220}, {140, 210, 255}, {235, 250, 255}});
+    const Ramp floor =
+        setRamp(picture, 65, 64, {{20, 5, 30}, {110, 30, 60}, {240, 120, 40}, {255, 220, 120}});
     const Ramp sun = setRamp(picture, 129, 32, {{255, 250, 200}, {255, 255, 255}});
 
     constexpr double k = 0.256;
     const Direction light{-0.45, 0.55, 0.70};
     for (int v = 0; v < 65; ++v) {
         for (int u = 0; u < 65; ++u) {
-            double cx = (u - 31.5) / 32;
-            double cy = (v - 31.5) / 32;
+            // The texel's centre relative to the ball's, in normal units;
+            // the corners beyond the ball's edge take the edge's normal.
+            const double cx = (u - 31.5) / 32;
+            const double cy = (v - 31.5) / 32;
             const double rho = std::sqrt(cx * cx + cy * cy);
-            if (rho > 0.999) {
-                cx *= 0.999 / rho;
-                cy *= 0.999 / rho;
-            }
             const double r = std::min(rho, 0.999);
             const double theta = exactAtan2(k * r, std::sqrt(1 - r * r));
             const double phi = exactAtan2(cy, cx);

@@ -1,7 +1,8 @@
 // The title, "QUORVALENTI" in tall golden chrome letters between two cyan
 // rules: white at the top through gold, deep red at the horizon line
-// across the middle, glowing orange below; warm over the blue rosette. The opening stretches and breathes it over the
-// rotozoomer; its subtracted twin shares these pixels with a light palette.
+// across the middle, glowing orange below; warm over the blue rosette.
+// The opening stretches and breathes it over the rotozoomer; its
+// subtracted twin shares these pixels with a light palette.
 #include <cstdlib>
 
 #include "art/exact_math.h"

@@ -24,7 +24,8 @@ double fraction(double x)
 void paintOpeningTexture(IndexedPicture& picture)
 {
     const Ramp spiral = setRamp(picture, 1, 40, {{0, 0, 50}, {20, 40, 170}, {90, 90, 255}});
-    const Ramp petal = setRamp(picture, 41, 60, {{0, 30, 110}, {0, 140, 230}, {0, 230, 255}, {150, 255, 255}});
+    const Ramp petal =
+        setRamp(picture, 41, 60, {{0, 30, 110}, {0, 140, 230}, {0, 230, 255}, {150, 255, 255}});
     const Ramp star = setRamp(picture, 101, 50, {{30, 50, 210}, {90, 160, 255}, {190, 235, 255}});
     const Ramp jewel = setRamp(picture, 151, 50, {{90, 0, 120}, {220, 30, 240}, {255, 130, 255}});
     const Ramp rim = setRamp(picture, 201, 40, {{40, 10, 120}, {120, 70, 240}, {210, 180, 255}});
@@ -46,7 +47,7 @@ void paintOpeningTexture(IndexedPicture& picture)
                 picture.at(x, y) = star.at(1 - r / starEdge * 0.8 - std::fabs(sector) * 0.6);
                 continue;
             }
-            // Petals between the star's points, out to radius 54.
+            // Petals between the star's points, out to radius 56.
             const double offset = fraction(a * 12 / twoPi) - 0.5;
             const double petalWidth = 0.5 * exactSin(pi * clamp01((r - 14) / 42));
             if (r < 58 && std::fabs(offset) < petalWidth) {
@@ -66,6 +67,7 @@ void paintOpeningTexture(IndexedPicture& picture)
                 picture.at(x, y) = rim.at(1 - std::fabs(r - 85) / 7);
                 continue;
             }
+            // Beyond the rim, a spike widening outward behind every point.
             if (r > 100 && r < 128 && std::fabs(sector) < 0.18 * (r - 100) / 28 + 0.05) {
                 picture.at(x, y) = petal.at(0.3 + 0.7 * (1 - std::fabs(sector) / 0.23));
                 continue;

@@ -13,7 +13,8 @@ void paintTunnelAddSprite(IndexedPicture& picture)
     const int h = picture.height;
     const Ramp frame = setRamp(picture, 1, 16, {{200, 255, 255}, {0, 200, 255}, {0, 90, 220}});
     const Ramp gold = setRamp(picture, 17, 8, {{255, 255, 170}, {255, 170, 0}});
-    const Ramp chrome = setRamp(picture, 25, 14, {{255, 255, 255}, {120, 220, 255}, {30, 60, 200}, {230, 120, 255}});
+    const Ramp chrome =
+        setRamp(picture, 25, 14, {{255, 255, 255}, {120, 220, 255}, {30, 60, 200}, {230, 120, 255}});
 
     Mask border(w, h);
     fillRect(border, 1, 1, w - 2, h - 2);
@@ -31,6 +32,8 @@ void paintTunnelAddSprite(IndexedPicture& picture)
 
     Mask name(w, h);
     const int top = 31;
-    drawTextCentred(name, w / 2, top, "HEXMOIRA", {.scaleX = 1, .scaleY = 2, .bold = true, .spacing = 1});
-    paintMask(picture, name, [&](int, int y) { return chrome.at((y - top + 0.5) / 14); });
+    const TextStyle tall{.scaleX = 1, .scaleY = 2, .bold = true, .spacing = 1};
+    drawTextCentred(name, w / 2, top, "HEXMOIRA", tall);
+    const int height = fontCapHeight * tall.scaleY;
+    paintMask(picture, name, [&](int, int y) { return chrome.at((y - top + 0.5) / height); });
 }

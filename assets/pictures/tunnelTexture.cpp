@@ -1,8 +1,8 @@
 // The first tunnel's walls: steel-blue plates in a staggered grid, each
 // bevelled (light on its upper left, shadow on its lower right) and a
-// little differently tinted, with glowing cyan seams between them; here
-// and there a plate is a lit amber panel. Plates are 32 rows round the tunnel and 16
-// columns along it, so the pattern repeats exactly at the texture's edges.
+// little differently tinted, with glowing cyan seams between them; here and
+// there a plate is a lit amber panel. Plates are 32 rows round the tunnel
+// and 16 columns along it, so the pattern repeats exactly at the edges.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +38,8 @@ void paintTunnelTexture(IndexedPicture& picture)
             const int v = py - seamWidth;
             const int w = plateColumns - seamWidth;
             const int h = plateRows - seamWidth;
+            // A random value per plate: the noise at a lattice point is
+            // that point's own value.
             const double tint = tilingNoise(band * 1.0, plate * 1.0, 256, 7);
             double level = 0.35 + 0.25 * tint;
             if (u < bevel || v < bevel) level += 0.35;
