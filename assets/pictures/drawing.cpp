@@ -181,9 +181,9 @@ double tilingNoise(double x, double y, int period, std::uint32_t seed)
     const int y1 = (y0 + 1) % period;
     const double tx = smoothstep(0, 1, x - fx);
     const double ty = smoothstep(0, 1, y - fy);
-    const auto along = [&](int y) {
-        const double left = latticeValue(x0, y, seed);
-        return left + (latticeValue(x1, y, seed) - left) * tx;
+    const auto along = [&](int row) {
+        const double left = latticeValue(x0, row, seed);
+        return left + (latticeValue(x1, row, seed) - left) * tx;
     };
     const double top = along(y0);
     const double bottom = along(y1);
