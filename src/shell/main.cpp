@@ -134,6 +134,12 @@ int main(int argc, char** argv)
         return status;
     }
 
+    // A quit asked for while loading: there is no show to set up.
+    if (quitRequested()) {
+        shutdownSound();
+        return 1;
+    }
+
     int status = 1;
     std::string failure;
     try {

@@ -197,6 +197,17 @@ TEST_F(Program, QuitSignalsEndTheShowWithStatusOne)
     }
 }
 
+TEST_F(Program, QuitWhileLoadingLeavesTheScreenAlone)
+{
+    PseudoTerminal pty(80, 50);
+    const pid_t show = launch(&pty, directory, {"--silent"});
+    ASSERT_TRUE(pty.waitFor("loading", startMs));
+    kill(show, SIGTERM);
+    EXPECT_EQ(exitStatus(show), 1);
+    const std::string output = pty.output();
+    EXPECT_EQ(output, "\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n.......");
+}
+
 TEST_F(Program, CrashStillGivesTheTerminalBack)
 {
     PseudoTerminal pty(80, 50);
