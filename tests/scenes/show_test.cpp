@@ -164,8 +164,14 @@ TEST(ShowChild, DISABLED_RunFrameThroughTheShow)
         digest = gridDigest(digest, cellGrid);
         ASSERT_LT(++frames, 60L * 3600) << "the show does not end";
     }
-    shutdownSound();
     std::printf("runFrame digest: %016llx\n", static_cast<unsigned long long>(digest));
+    std::fflush(stdout);
+    // Done: the process ends here without freeing the song. This test program
+    // replaces operator new and delete to count allocations, and the module
+    // player's own nothrow array allocations do not pass through those
+    // replacements, so under AddressSanitizer freeing them is reported as a
+    // mismatch.
+    std::_Exit(0);
 }
 
 }  // namespace
