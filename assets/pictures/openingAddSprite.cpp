@@ -20,7 +20,7 @@ void paintOpeningAddSprite(IndexedPicture& picture)
     const Ramp chromeTop = setRamp(picture, 1, textHeight / 2,
                                    {{255, 255, 255}, {255, 240, 120}, {255, 160, 0}});
     const Ramp chromeBottom = setRamp(picture, 1 + textHeight / 2, textHeight / 2,
-                                      {{150, 20, 0}, {255, 80, 20}, {255, 200, 120}});
+                                      {{180, 60, 0}, {255, 110, 20}, {255, 210, 130}});
     const Ramp rule = setRamp(picture, 32, 8, {{200, 255, 255}, {0, 200, 255}, {0, 90, 200}});
 
     Mask letters(picture.width, picture.height);
