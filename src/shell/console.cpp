@@ -84,8 +84,10 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
         if (fatalSignals[i] == signal)
             sigaction(signal, &previousActions[i], nullptr);
     // A fault happens again when the handler returns, now reaching the
-    // previous handler; a signal that was sent must be sent again.
-    if (info->si_code <= 0)
+    // previous handler; a signal that was sent, by a process, abort() or the
+    // terminal's quit key, must be sent again.
+    const bool fault = signal != SIGQUIT && signal != SIGABRT && info->si_code > 0;
+    if (!fault)
         raise(signal);
 }
 

@@ -208,18 +208,32 @@ TEST_F(Program, QuitWhileLoadingLeavesTheScreenAlone)
     EXPECT_EQ(output, "\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n.......");
 }
 
-TEST_F(Program, CrashStillGivesTheTerminalBack)
+TEST_F(Program, DeadlySignalsStillGiveTheTerminalBack)
 {
-    PseudoTerminal pty(80, 50);
-    termios before{};
-    tcgetattr(pty.terminal, &before);
-    const pid_t show = launch(&pty, directory, {"--silent"});
-    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
-    kill(show, SIGSEGV);
-    const int status = exitStatus(show);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(status, -1);
-    expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+    const struct {
+        const char* what;
+        int signal;  // sent to the program, or 0 to type Ctrl-\\ (quit with a core dump)
+    } cases[] = {
+        {"a crash", SIGSEGV},
+        {"an abort", SIGABRT},
+        {"Ctrl-\\", 0},
+    };
+    for (const auto& death : cases) {
+        SCOPED_TRACE(death.what);
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        if (death.signal)
+            kill(show, death.signal);
+        else
+            pty.type("\x1c");
+        const int status = exitStatus(show);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1) << "still running";
+        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+    }
 }
 
 TEST_F(Program, RedirectedStandardOutputHoldsOnlyTheLoadingText)
