@@ -1,7 +1,11 @@
-// The silent output: a thread of our own that renders the next block at the
-// moment the listener would begin to hear it. It sleeps to absolute
-// deadlines, so however late one wake-up comes, over any stretch it takes
-// exactly audioSampleRate frames a second and the song keeps real time.
+// The silent output: a thread of our own that plays like a card holding one
+// block besides the one being made: when the listener would begin to hear
+// a block, it renders the next. It sleeps to absolute deadlines, so however
+// late one wake-up comes, over any stretch it takes exactly audioSampleRate
+// frames a second and the song keeps real time; and as every stamp is a
+// deadline, the clock runs on undisturbed through a wake-up up to a block
+// late.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -24,14 +28,15 @@ void play()
 {
     phase.wait(Phase::waiting);
     const AudioClock::time_point start = AudioClock::now();
+    // Blocks 0 and 1 at once, block n when block n - 1 begins to be heard.
     for (std::int64_t block = 0;; ++block) {
-        const AudioClock::time_point due =
-            start + std::chrono::duration_cast<AudioClock::duration>(AudioFrames(block * audioBlockFrames));
+        const std::int64_t heard = std::max<std::int64_t>(block - 1, 0) * audioBlockFrames;
+        const AudioClock::time_point due = start + std::chrono::duration_cast<AudioClock::duration>(AudioFrames(heard));
         std::this_thread::sleep_until(due);
         if (phase.load() != Phase::playing)
             return;
-        // Nothing waits in a silent output: the block is heard as it is made.
-        renderBlock({blockSamples.data(), audioBlockFrames, due, 0});
+        const int waiting = static_cast<int>(block * audioBlockFrames - heard);
+        renderBlock({blockSamples.data(), audioBlockFrames, due, waiting});
     }
 }
 

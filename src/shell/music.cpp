@@ -174,7 +174,8 @@ private:
 };
 
 // At `stampNs` the listener hears frame `heardFrame`; from then on one more
-// frame every 1/44100 s, but never more than `window` frames further.
+// frame every 1/44100 s, but never past what has been rendered (and
+// published) by then: `window` frames further.
 struct HeardClock {
     std::int64_t heardFrame;
     std::int64_t stampNs;
@@ -210,6 +211,7 @@ const AudioOutput* output = nullptr;
 int fixedFps = 0;
 std::int64_t fixedSteps = 0;
 std::array<float, 2 * audioBlockFrames> fixedStepSamples;
+double lastHeard = 0;
 bool firstStep = true;
 float prevTime = 0.0f;
 int heardOrder = 0;
@@ -266,19 +268,22 @@ void renderBlock(const AudioBlock& block)
 {
     const std::int64_t handedBefore = renderedFrames;
     renderSong(block.samples, block.frames);
-    heardClock.store({handedBefore - block.queuedFrames, nanoseconds(block.stamp), block.frames}, ++heardClockTag);
+    heardClock.store({handedBefore - block.queuedFrames, nanoseconds(block.stamp), block.queuedFrames + block.frames},
+                     ++heardClockTag);
 }
 
-// The sample frame being heard now. Each block's window begins where the
-// previous one ends, so the result never goes back.
+// The sample frame being heard now. A late block holds it at the end of
+// what has been rendered; a block whose stamp disagrees with the previous
+// one's (a sound card's callbacks jitter) never takes it back.
 double heardFrames()
 {
     if (fixedFps > 0)
         return static_cast<double>(renderedFrames);
     const HeardClock clock = heardClock.loadLatest();
     const double elapsed = static_cast<double>(nanoseconds(AudioClock::now()) - clock.stampNs) * 1e-9 * audioSampleRate;
-    const double heard = static_cast<double>(clock.heardFrame) + std::clamp(elapsed, 0.0, static_cast<double>(clock.window));
-    return std::max(heard, 0.0);
+    const double heard = static_cast<double>(clock.heardFrame) + std::min(elapsed, static_cast<double>(clock.window));
+    lastHeard = std::max(lastHeard, heard);
+    return lastHeard;
 }
 
 double songMilliseconds(double frames)
@@ -485,6 +490,7 @@ void shutdownSound()
     events.clear();
     heardClock.clear();
     heardClockTag = 0;
+    lastHeard = 0;
     firstStep = true;
     prevTime = 0.0f;
     heardOrder = 0;
