@@ -48,7 +48,7 @@ void paintFinaleAddSprite(IndexedPicture& picture)
 {
     const Ramp gold = setRamp(picture, 1, tallHeight, {{255, 255, 190}, {255, 190, 20}, {220, 80, 0}});
     const Ramp white = setRamp(picture, 15, 9, {{255, 255, 255}, {150, 230, 255}});
-    const Ramp pink = setRamp(picture, 24, tallHeight, {{255, 230, 255}, {255, 110, 230}, {200, 30, 200}});
+    const Ramp pink = setRamp(picture, 24, tallHeight, {{255, 230, 255}, {255, 120, 230}, {210, 60, 200}});
     const std::uint8_t ornament = 40;
     picture.palette[ornament] = {120, 230, 255};
 

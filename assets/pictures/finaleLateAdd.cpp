@@ -16,7 +16,7 @@ void paintFinaleLateAdd(IndexedPicture& picture)
     const double cy = 21;
     const Ramp star = setRamp(picture, 1, 16, {{255, 255, 255}, {255, 240, 150}, {255, 170, 0}});
     const Ramp gold = setRamp(picture, 17, 16, {{255, 250, 160}, {255, 150, 0}});
-    const Ramp rose = setRamp(picture, 33, 16, {{255, 170, 240}, {220, 40, 170}});
+    const Ramp rose = setRamp(picture, 33, 16, {{255, 170, 240}, {225, 70, 180}});
     const Ramp name = setRamp(picture, 49, 8, {{255, 255, 255}, {140, 230, 255}});
 
     const auto ring = [&](double outer, double inner, double rotation) {

@@ -31,7 +31,7 @@ void paintLogoImage(IndexedPicture& picture)
     const Ramp ice = setRamp(picture, 33, 32, {{220, 255, 255}, {0, 200, 255}, {0, 70, 200}});
     const Ramp star = setRamp(picture, 65, 32, {{255, 255, 255}, {255, 110, 230}, {160, 0, 170}});
     const Ramp letters =
-        setRamp(picture, 97, 32, {{255, 255, 200}, {255, 200, 40}, {255, 90, 0}, {200, 20, 40}});
+        setRamp(picture, 97, 32, {{255, 255, 200}, {255, 200, 40}, {255, 110, 0}, {210, 60, 20}});
 
     const int w = picture.width;
     const int h = picture.height;
