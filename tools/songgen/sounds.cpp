@@ -346,7 +346,10 @@ Signal pluckedString()
             smooth = 0.6 * smooth + 0.4 * noise.next();  // a softer pick than white noise
             out[i] = smooth;
         } else {
-            out[i] = 0.993 * 0.5 * (out[i - pluckPeriod] + out[i - pluckPeriod - 1]);
+            // The delay line is one period long: before its first sample
+            // comes its last, so the first pass never reaches before out[0].
+            const int previous = i == pluckPeriod ? pluckPeriod - 1 : i - pluckPeriod - 1;
+            out[i] = 0.993 * 0.5 * (out[i - pluckPeriod] + out[previous]);
         }
     }
     for (int i = 0; i < 400; ++i)
