@@ -132,6 +132,11 @@ void loadBarScene()
     barBackdrop = decodePcx(barBackdropPcx.data(), static_cast<int>(barBackdropPcx.size()));
     buildOutline();
     buildProjection();
+    buildBarVisibility();
+}
+
+void buildBarVisibility()
+{
     for (int j = 0; j < barTurnSteps; ++j)
         buildVisibility(j);
 }

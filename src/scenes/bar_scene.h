@@ -17,6 +17,10 @@ constexpr int barTurnSteps = 512;     // precomputed turning angles per turn
 void loadBarScene();
 void barScene(FrameBuffer& frame, DepthBuffer& depth, float ticks);
 
+// The loader's last step on its own: rebuilds barTexColumn, barCovered and
+// barShade of every turning step from profileRow, profileDepth and profileTexU.
+void buildBarVisibility();
+
 // The loader's tables, read-only once built. Outline tables are indexed by
 // point; the others by point * 512 + step or by row * 512 + step.
 extern std::array<std::int32_t, barOutlinePoints> profileX;

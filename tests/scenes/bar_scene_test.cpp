@@ -93,6 +93,51 @@ TEST_F(BarScene, EveryTurningStepCoversFortyToFortyThreeRows)
         EXPECT_TRUE(s == 255 || s % 32 == 0) << s;
 }
 
+// An outline made up for turning step 0 (every other step keeps the real
+// one): each segment shows one rule of the visibility walk.
+TEST_F(BarScene, VisibilityKeepsTheNearestSegmentPerRow)
+{
+    struct Point {
+        int row, depth;
+    };
+    Point points[barOutlinePoints];
+    std::fill(std::begin(points), std::end(points), Point{14, -900});
+    points[0] = {-1, -800};   // segment 1 starts above the screen, down to
+    points[1] = {3, -796};    // here: rows 0..2, nearer toward the bottom
+    points[2] = {3, -900};    // segment 2 is level: skipped
+    points[3] = {2, -895};    // segment 3 runs up: skipped
+    points[4] = {10, -900};   // segment 4, rows 2..9, farther than segment 1 at row 2
+    points[5] = {14, -890};   // segment 5, rows 10..13
+    points[6] = {10, -900};   // segment 6 runs up
+    points[7] = {14, -890};   // segment 7 at exactly segment 5's depths: loses
+    for (int i = 0; i < barOutlinePoints; ++i) {
+        profileRow[i * barTurnSteps] = points[i].row;
+        profileDepth[i * barTurnSteps] = points[i].depth;
+    }
+    buildBarVisibility();
+
+    struct Row {
+        int covered, texColumn, shade;
+    };
+    const Row expected[16] = {
+        // Segment 1 stepped once past row -1: depth -799, column 5; shade 4 * 32.
+        {1, 5, 128}, {1, 10, 128}, {1, 15, 128},
+        // Segment 4: columns 60 to 80 in 8 rows, drawing away (shade 0).
+        {1, 62, 0}, {1, 65, 0}, {1, 67, 0}, {1, 70, 0}, {1, 72, 0}, {1, 75, 0}, {1, 77, 0},
+        // Segment 5: a depth step of 10, shade clamped at 255.
+        {1, 80, 255}, {1, 85, 255}, {1, 90, 255}, {1, 95, 255},
+        {0, 0, 0}, {0, 0, 0},
+    };
+    for (int r = 0; r < frameRows; ++r) {
+        SCOPED_TRACE(r);
+        const Row& want = r < 16 ? expected[r] : expected[15];
+        const int k = r * barTurnSteps;
+        EXPECT_EQ(barCovered[k], want.covered);
+        EXPECT_EQ(barTexColumn[k], want.texColumn);
+        EXPECT_EQ(barShade[k], want.shade * 0x010101);
+    }
+}
+
 // A texture whose texels name their own row and column, and no shading, so
 // that every covered pixel tells where it was fetched from.
 TEST_F(BarScene, EachColumnShowsOneTurningStepAtItsTextureRow)
