@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "scenes/bar_scene.h"
@@ -65,7 +66,9 @@ int stageOf(SceneFn scene)
     for (int i = 0; i < remapStage; ++i)
         if (stages[i].scene == scene)
             return i;
-    return -1;
+    // The timeline runs a routine this table does not name.
+    std::fprintf(stderr, "quorvalenti: a scene routine without a name in the bench table\n");
+    std::abort();
 }
 
 // One frame as runFrame runs it, step for step, with a stopwatch around each
@@ -191,7 +194,7 @@ int runScreenshot(int fps, double seconds, const char* path)
     }
     if (!writeScreenshot(cellGrid, path))
         return 1;
-    std::printf("%s: the console at %.3f s of song (frame %ld, order %d, row %d)\n", path, run.songSeconds,
-                run.frames, songOrder, songRow);
+    std::printf("%s: the console at %.3f s of song (frame %ld from 0, order %d, row %d)\n", path,
+                run.songSeconds, run.frames - 1, songOrder, songRow);
     return 0;
 }
