@@ -1,5 +1,7 @@
 #include "scenes/mesh_scene.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "engine3d/projection.h"
@@ -28,7 +30,10 @@ bool loadMeshScene()
 {
     const MeshLoadResult loaded = loadMesh(sceneMesh, dataFilePath(meshFileName).c_str());
     if (!loaded) {
-        std::fprintf(stderr, "quorvalenti: %s\n", loaded.message.c_str());
+        // On a terminal shared with standard output the loading dots have
+        // left a line open.
+        const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+        std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", loaded.message.c_str());
         return false;
     }
     meshTexture = decodePcx(meshTexturePcx.data(), static_cast<int>(meshTexturePcx.size()));
