@@ -166,12 +166,7 @@ TEST(ShowChild, DISABLED_RunFrameThroughTheShow)
     }
     std::printf("runFrame digest: %016llx\n", static_cast<unsigned long long>(digest));
     std::fflush(stdout);
-    // Done: the process ends here without freeing the song. This test program
-    // replaces operator new and delete to count allocations, and the module
-    // player's own nothrow array allocations do not pass through those
-    // replacements, so under AddressSanitizer freeing them is reported as a
-    // mismatch.
-    std::_Exit(0);
+    shutdownSound();
 }
 
 }  // namespace
