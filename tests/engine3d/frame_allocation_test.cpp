@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "allocation_count.h"
 #include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
+#include "heap_counter.h"
 #include "mesh_fixtures.h"
 #include "shell/trig_tables.h"
 
@@ -24,14 +24,14 @@ TEST(MeshFrame, AllocatesNothing)
     static FrameBuffer frame;
     static DepthBuffer depth;
 
-    const long before = allocationCount();
+    startCountingAllocations();
     for (int a = 0; a < 1024; a += 7) {
         projectMesh(mesh, a & 1023, (a >> 1) & 1023, (a & 511) * 2, 40, 25, 1000);
         computeEnvCoords(mesh.objects[0]);
         renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, true);
         renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, false);
     }
-    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_EQ(stopCountingAllocations(), 0);
 }
 
 }  // namespace
