@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // A decoded picture: width * height pixels in frame format, row-major, no
@@ -21,3 +22,9 @@ extern std::array<std::uint32_t, 256> paletteScratch;
 // nothing outside them is read and nothing outside the result is written;
 // pixels the data does not reach are 0.
 Image decodePcx(const std::uint8_t* data, int size);
+
+// A whole file in memory, such as a built-in picture.
+inline Image decodePcx(std::span<const std::uint8_t> file)
+{
+    return decodePcx(file.data(), static_cast<int>(file.size()));
+}

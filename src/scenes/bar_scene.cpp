@@ -128,8 +128,8 @@ std::uint32_t subtractGrey(std::uint32_t texel, std::uint32_t grey)
 
 void loadBarScene()
 {
-    barTexture = decodePcx(barTexturePcx.data(), static_cast<int>(barTexturePcx.size()));
-    barBackdrop = decodePcx(barBackdropPcx.data(), static_cast<int>(barBackdropPcx.size()));
+    barTexture = decodePcx(barTexturePcx);
+    barBackdrop = decodePcx(barBackdropPcx);
     buildOutline();
     buildProjection();
     buildBarVisibility();

@@ -34,12 +34,12 @@ Image finaleLateSub;    // 80x50
 void loadFinaleScene()
 {
     // The first texture is the opening's picture, decoded a second time.
-    finaleTextureA = decodePcx(openingTexturePcx.data(), static_cast<int>(openingTexturePcx.size()));
-    finaleTextureB = decodePcx(finaleTextureBPcx.data(), static_cast<int>(finaleTextureBPcx.size()));
-    finaleAddSprite = decodePcx(finaleAddSpritePcx.data(), static_cast<int>(finaleAddSpritePcx.size()));
-    finaleSubSprite = decodePcx(finaleSubSpritePcx.data(), static_cast<int>(finaleSubSpritePcx.size()));
-    finaleLateAdd = decodePcx(finaleLateAddPcx.data(), static_cast<int>(finaleLateAddPcx.size()));
-    finaleLateSub = decodePcx(finaleLateSubPcx.data(), static_cast<int>(finaleLateSubPcx.size()));
+    finaleTextureA = decodePcx(openingTexturePcx);
+    finaleTextureB = decodePcx(finaleTextureBPcx);
+    finaleAddSprite = decodePcx(finaleAddSpritePcx);
+    finaleSubSprite = decodePcx(finaleSubSpritePcx);
+    finaleLateAdd = decodePcx(finaleLateAddPcx);
+    finaleLateSub = decodePcx(finaleLateSubPcx);
     for (int i = 0; i < finaleSteps; ++i) {
         finaleZoom[i] = static_cast<float>(2.0f - i * static_cast<double>(0.002f));
         // 0.0031415 is a thousandth of 3.1415: the hump never quite closes.

@@ -19,7 +19,7 @@ Image logoImage;  // 80 x 101
 
 void loadLogoOverlay()
 {
-    logoImage = decodePcx(logoImagePcx.data(), static_cast<int>(logoImagePcx.size()));
+    logoImage = decodePcx(logoImagePcx);
 }
 
 void logoOverlay(FrameBuffer& frame, DepthBuffer&, float ticks)

@@ -36,7 +36,7 @@ bool loadMeshScene()
         std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", loaded.message.c_str());
         return false;
     }
-    meshTexture = decodePcx(meshTexturePcx.data(), static_cast<int>(meshTexturePcx.size()));
+    meshTexture = decodePcx(meshTexturePcx);
     // Only the first material is textured; objects of any other are drawn flat.
     if (sceneMesh.materialCount() > 0)
         sceneMesh.materials[0].texture = meshTexture;

@@ -29,9 +29,9 @@ Image openingAddSprite;  // 80 x 50
 
 void loadOpeningScene()
 {
-    openingSubSprite = decodePcx(openingSubSpritePcx.data(), static_cast<int>(openingSubSpritePcx.size()));
-    openingTexture = decodePcx(openingTexturePcx.data(), static_cast<int>(openingTexturePcx.size()));
-    openingAddSprite = decodePcx(openingAddSpritePcx.data(), static_cast<int>(openingAddSpritePcx.size()));
+    openingSubSprite = decodePcx(openingSubSpritePcx);
+    openingTexture = decodePcx(openingTexturePcx);
+    openingAddSprite = decodePcx(openingAddSpritePcx);
 }
 
 void openingScene(FrameBuffer& frame, DepthBuffer& depth, float ticks)

@@ -50,9 +50,9 @@ void loadTunnelScene()
     // float, not 512 / pi, as the tunnel has always turned.
     polarTerms.build(40 + amplitudeX(centres - 1), 25 + amplitudeY(centres - 1), 162.97946f);
     spotMask.build(spotSize, 4.0, 80.0);
-    tunnelTexture = decodePcx(tunnelTexturePcx.data(), static_cast<int>(tunnelTexturePcx.size()));
-    tunnelAddSprite = decodePcx(tunnelAddSpritePcx.data(), static_cast<int>(tunnelAddSpritePcx.size()));
-    tunnelSubSprite = decodePcx(tunnelSubSpritePcx.data(), static_cast<int>(tunnelSubSpritePcx.size()));
+    tunnelTexture = decodePcx(tunnelTexturePcx);
+    tunnelAddSprite = decodePcx(tunnelAddSpritePcx);
+    tunnelSubSprite = decodePcx(tunnelSubSpritePcx);
 }
 
 void tunnelScene(FrameBuffer& frame, DepthBuffer&, float ticks)

@@ -40,7 +40,7 @@ int offsetY(int k, int a1, int a2) { return static_cast<int>(amplitudeY(k) * dou
 
 void loadTunnelScene2()
 {
-    tunnel2Texture = decodePcx(tunnel2TexturePcx.data(), static_cast<int>(tunnel2TexturePcx.size()));
+    tunnel2Texture = decodePcx(tunnel2TexturePcx);
     // A pixel's offset from a polar origin is its offset from the frame's
     // centre plus the centre's wandering. 81.48973 is 256 / 3.1415 as a
     // float, not 256 / pi, as the tunnel has always turned.
