@@ -4,22 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "image/flic_format.h"
+
 namespace {
 
-constexpr std::size_t fileHeaderSize = 128;
-constexpr std::size_t frameHeaderSize = 16;
-constexpr std::size_t chunkHeaderSize = 6;
-constexpr std::uint16_t frameMagic = 0xF1FA;
-
-enum ChunkType : int {
-    colour256 = 4,
-    deltaFlc = 7,
-    colour64 = 11,
-    deltaFli = 12,
-    black = 13,
-    byteRun = 15,
-    fliCopy = 16,
-};
+using namespace flic;
 
 std::uint32_t readLong(std::span<const std::uint8_t> bytes, std::size_t at)
 {

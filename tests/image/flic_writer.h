@@ -9,24 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "image/flic_format.h"
+
 namespace flic_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Picture = std::vector<std::uint8_t>;  // width * height palette indices
 
-enum ChunkType : int {
-    colour256 = 4,
-    deltaFlc = 7,
-    colour64 = 11,
-    deltaFli = 12,
-    black = 13,
-    byteRun = 15,
-    fliCopy = 16,
-};
-
-constexpr std::uint16_t fliType = 0xAF11;
-constexpr std::uint16_t flcType = 0xAF12;
-constexpr std::uint16_t frameMagic = 0xF1FA;
+using namespace flic;
 
 inline void putWord(Bytes& out, int value)
 {
