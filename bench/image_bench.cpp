@@ -22,7 +22,7 @@ void BM_DecodeAllStartupPictures(benchmark::State& state)
 {
     for (auto _ : state) {
         for (const PcxBytes* picture : startupDecodes) {
-            const Image image = decodePcx(picture->data(), static_cast<int>(picture->size()));
+            const Image image = decodePcx(*picture);
             benchmark::DoNotOptimize(image.data());
         }
     }
@@ -32,7 +32,7 @@ BENCHMARK(BM_DecodeAllStartupPictures)->Unit(benchmark::kMillisecond);
 void BM_DecodeBarTexture(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Image image = decodePcx(barTexturePcx.data(), static_cast<int>(barTexturePcx.size()));
+        const Image image = decodePcx(barTexturePcx);
         benchmark::DoNotOptimize(image.data());
     }
 }

@@ -45,7 +45,7 @@ const Picture decodes[] = {
 
 Image decode(const Picture& picture)
 {
-    return decodePcx(picture.bytes.data(), static_cast<int>(picture.bytes.size()));
+    return decodePcx(picture.bytes);
 }
 
 TEST(BuiltinImages, AreStandardPcxFilesOfTheirSize)

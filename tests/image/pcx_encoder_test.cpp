@@ -85,7 +85,7 @@ TEST(PcxEncoder, DecodesBackToThePicture)
     const Picture picture = testPicture();
     const auto palette = testPalette();
     const auto file = pcx::encode(picture.width, picture.height, picture.indices, palette);
-    const Image image = decodePcx(file.data(), static_cast<int>(file.size()));
+    const Image image = decodePcx(file);
     ASSERT_EQ(image.size(), picture.indices.size());
     for (std::size_t i = 0; i < image.size(); ++i) {
         const int index = picture.indices[i];

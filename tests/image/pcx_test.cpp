@@ -38,7 +38,7 @@ Bytes pcxFile(int xmax, int ymax, const Bytes& codes, int xmin = 0)
     return file;
 }
 
-Image decode(const Bytes& file) { return decodePcx(file.data(), static_cast<int>(file.size())); }
+Image decode(const Bytes& file) { return decodePcx(file); }
 
 TEST(Pcx, PaletteComesFromTheLast768BytesAsTheyAre)
 {

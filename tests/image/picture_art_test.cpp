@@ -16,7 +16,7 @@ namespace {
 
 Image decode(PcxBytes bytes)
 {
-    return decodePcx(bytes.data(), static_cast<int>(bytes.size()));
+    return decodePcx(bytes);
 }
 
 int channel(std::uint32_t pixel, int shift)

@@ -14,7 +14,7 @@
 
 namespace {
 
-Image decoded(PcxBytes picture) { return decodePcx(picture.data(), static_cast<int>(picture.size())); }
+Image decoded(PcxBytes picture) { return decodePcx(picture); }
 
 class FinaleScene : public ::testing::Test {
 protected:

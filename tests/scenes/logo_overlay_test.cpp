@@ -49,7 +49,7 @@ TEST_F(LogoOverlay, DarkensByTheLevelBeforeItsRise)
 
 TEST_F(LogoOverlay, FullLevelAndPulseShowTheLogoOnBlackWhereTheSwingPutsIt)
 {
-    const Image logo = decodePcx(logoImagePcx.data(), static_cast<int>(logoImagePcx.size()));
+    const Image logo = decodePcx(logoImagePcx);
     struct Case {
         float phase;
         int centreRow;  // 25 + trunc(25 sin(phase * 0.008))

@@ -96,7 +96,7 @@ TEST_F(MeshScene, LoaderTexturesTheFirstMaterial)
 {
     ASSERT_EQ(sceneMesh.objectCount(), 1);
     ASSERT_EQ(sceneMesh.materialCount(), 1);
-    const Image texture = decodePcx(meshTexturePcx.data(), static_cast<int>(meshTexturePcx.size()));
+    const Image texture = decodePcx(meshTexturePcx);
     ASSERT_EQ(sceneMesh.materials[0].texture.size(), texture.size());
     EXPECT_TRUE(std::equal(texture.begin(), texture.end(), sceneMesh.materials[0].texture.begin()));
 }
@@ -147,7 +147,7 @@ TEST_F(MeshScene, AngleAndFadeMoveWithTicks)
 
 TEST_F(MeshScene, FadedInMeshShowsTheEnvironmentCornerOnBlack)
 {
-    const Image texture = decodePcx(meshTexturePcx.data(), static_cast<int>(meshTexturePcx.size()));
+    const Image texture = decodePcx(meshTexturePcx);
     std::set<std::uint32_t> corner;
     for (int v = 0; v <= 64; ++v)
         for (int u = 0; u <= 64; ++u)

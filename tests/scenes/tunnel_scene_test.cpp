@@ -56,7 +56,7 @@ const TunnelRecipe second{"tunnelScene2", tunnelScene2, tunnel2Time, tunnel2Flas
                           3.0f, 1, 2, 399, false, 33, 11, 45, 15, 81.48973f, Adds::plain, Adds::inverse,
                           32, 16.0, 35.0, 24, 9, false, 20, 255.0f, tunnel2TexturePcx};
 
-Image decode(PcxBytes bytes) { return decodePcx(bytes.data(), static_cast<int>(bytes.size())); }
+Image decode(PcxBytes bytes) { return decodePcx(bytes); }
 
 // The tunnel the slow way, as it is defined: a square root, a division and
 // an arctangent for every pixel and centre, halving by floor division, and
