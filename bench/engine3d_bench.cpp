@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/frame.h"
+#include "core/trig_tables.h"
 #include "engine3d/mesh.h"
 #include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
 #include "mesh_fixtures.h"
-#include "shell/frame.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

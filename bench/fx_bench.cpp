@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "fx/rotozoom.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

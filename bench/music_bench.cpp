@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/music.h"
+#include "platform/music.h"
 #include "song.h"
 
 namespace {

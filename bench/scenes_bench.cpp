@@ -2,35 +2,18 @@
 // a sixtieth of a second per frame, and the loaders' start-up cost.
 #include <benchmark/benchmark.h>
 
-#include "scenes/logo_overlay.h"
-#include "scenes/opening_scene.h"
-#include "scenes/tunnel_scene.h"
-#include "scenes/tunnel_scene2.h"
-#include "shell/frame.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
+#include "core/frame.h"
+#include "core/song_position.h"
+#include "scene_loading.h"
 
 namespace {
 
 constexpr float ticksAt60Fps = 20.0f / 60.0f;
 
-void loadOnce()
-{
-    static const bool loaded = [] {
-        buildTrigTables();
-        loadTunnelScene();
-        loadLogoOverlay();
-        loadOpeningScene();
-        loadTunnelScene2();
-        return true;
-    }();
-    (void)loaded;
-}
-
 // Runs `scene` frame after frame at song order `order`.
 void runScene(benchmark::State& state, SceneFn scene, int order)
 {
-    loadOnce();
+    loadScenesOnce();
     songOrder = order;
     songRow = 0;
     for (auto _ : state) {
@@ -49,7 +32,7 @@ void BM_tunnelScene2(benchmark::State& state) { runScene(state, tunnelScene2, 18
 // Over a tunnel frame, with the logo lit on every frame.
 void BM_logoOverlay(benchmark::State& state)
 {
-    loadOnce();
+    loadScenesOnce();
     songOrder = 9;
     tunnelScene(frameBuffer, depthBuffer, ticksAt60Fps);
     for (auto _ : state) {

@@ -3,50 +3,21 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <filesystem>
-
-#include "scenes/bar_scene.h"
-#include "scenes/finale_scene.h"
-#include "scenes/logo_overlay.h"
-#include "scenes/mesh_scene.h"
-#include "scenes/opening_scene.h"
-#include "scenes/tunnel_scene.h"
-#include "scenes/tunnel_scene2.h"
-#include "shell/frame.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
+#include "core/frame.h"
+#include "core/song_position.h"
+#include "core/trig_tables.h"
+#include "scene_loading.h"
 #include "text/converters.h"
 
 namespace {
 
 constexpr float frameTicks = 20.0f / 60.0f;
 
-// The mesh file is read from the working directory, as the program does.
-bool loadMeshFromBuildTree()
-{
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(QUORVALENTI_MESH_FILE).parent_path());
-    const bool loaded = loadMeshScene();
-    std::filesystem::current_path(previous);
-    return loaded;
-}
-
-bool loadOnce()
-{
-    static const bool loaded = [] {
-        buildTrigTables();
-        loadBarScene();
-        loadFinaleScene();
-        return loadMeshFromBuildTree();
-    }();
-    return loaded;
-}
-
 // The whole turn of the mesh, faded in: every frame projects, maps and draws
 // all of it.
 void BM_meshScene(benchmark::State& state)
 {
-    if (!loadOnce()) {
+    if (!loadScenesOnce()) {
         state.SkipWithError("no mesh file");
         return;
     }
@@ -60,7 +31,7 @@ void BM_meshScene(benchmark::State& state)
 // After the flash, lit by instrument 8 on every frame.
 void BM_barScene(benchmark::State& state)
 {
-    loadOnce();
+    loadScenesOnce();
     songOrder = 14;
     for (auto _ : state) {
         pulseB = 1.0f;
@@ -72,7 +43,7 @@ void BM_barScene(benchmark::State& state)
 // Four rotozoomed layers and a picture pair, at the song order of the range.
 void BM_finaleScene(benchmark::State& state)
 {
-    loadOnce();
+    loadScenesOnce();
     songOrder = static_cast<int>(state.range(0));
     finaleLevel = 255.0f;
     finaleSpriteRow = 25.0f;
@@ -93,16 +64,10 @@ void BM_startUp(benchmark::State& state)
 {
     for (auto _ : state) {
         buildTrigTables();
-        loadBarScene();
-        loadTunnelScene();
-        loadLogoOverlay();
-        loadOpeningScene();
-        if (!loadMeshFromBuildTree()) {
-            state.SkipWithError("no mesh file");
+        if (!loadEveryScene()) {
+            state.SkipWithError("a scene cannot load");
             return;
         }
-        loadFinaleScene();
-        loadTunnelScene2();
         shadeConverter.buildTable(0xffff);
         glyphConverter.buildTable(0xffff);
     }
@@ -114,10 +79,14 @@ void BM_loadBarScene(benchmark::State& state)
         loadBarScene();
 }
 
+// The mesh file is read from the working directory, as the program does.
 void BM_loadMeshScene(benchmark::State& state)
 {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QUORVALENTI_MESH_FILE).parent_path());
     for (auto _ : state)
-        benchmark::DoNotOptimize(loadMeshFromBuildTree());
+        benchmark::DoNotOptimize(loadMeshScene());
+    std::filesystem::current_path(previous);
 }
 
 void BM_loadFinaleScene(benchmark::State& state)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 #include "text/converters.h"
 #include "text/grey_remap.h"
 

@@ -1,6 +1,6 @@
 #include "engine3d/projection.h"
 
-#include "shell/trig_tables.h"
+#include "core/trig_tables.h"
 
 void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, int centreY,
                  int cameraDistance)

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 constexpr int textureSide = 256;
 

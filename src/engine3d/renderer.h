@@ -1,8 +1,8 @@
 // Draws a projected mesh.
 #pragma once
 
+#include "core/frame.h"
 #include "engine3d/mesh.h"
-#include "shell/frame.h"
 
 // Draws every visible triangle of every object, objects and triangles in
 // order. With useTexture each triangle is mapped with its material's texture

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // `image` holds srcWidth * srcHeight pixels in frame format, row-major;
 // both sizes must be below 32768. `frame` is the 80x50 pixels of a

@@ -1,7 +1,7 @@
 // Whole-frame fades toward black and toward white.
 #pragma once
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Each channel of every pixel loses `amount`, stopping at 0. A negative
 // amount leaves the frame untouched (the scenes let their fade levels run

@@ -1,7 +1,7 @@
 #include "fx/rotozoom.h"
 
+#include "core/trig_tables.h"
 #include "fx/pixel_arithmetic.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

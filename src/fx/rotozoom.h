@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // `texture` holds texWidth * texHeight pixels in frame format, row-major.
 // `angle` indexes the fixed-point trig tables (1024 to a turn; it is masked

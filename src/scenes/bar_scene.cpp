@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/frame.h"
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "shell/frame.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 std::array<std::int32_t, barOutlinePoints> profileX;
 std::array<std::int32_t, barOutlinePoints> profileY;
@@ -30,6 +30,10 @@ bool barFlashFired = false;
 namespace {
 
 constexpr int barTextureWidth = 1280;
+
+// The finished frame, kept while the frame is redrawn from it scaled by the
+// instrument pulse.
+FrameBuffer barFrameCopy;
 
 // While one turning step is built: the depth of the nearest segment found so
 // far at each screen row.

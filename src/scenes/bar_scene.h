@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/frame.h"
 #include "image/pcx.h"
-#include "shell/frame.h"
 
 constexpr int barOutlinePoints = 64;  // points around the cross-section
 constexpr int barTurnSteps = 512;     // precomputed turning angles per turn

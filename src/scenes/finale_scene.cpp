@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "fx/rotozoom.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 std::array<float, finaleSteps> finaleZoom;
 std::array<float, finaleSteps> finaleSine;

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 constexpr int finaleSteps = 1000;  // steps of one layer's flight
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "core/song_position.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "shell/music.h"
 
 float logoPhase = 0.0f;
 float logoLevel = 0.0f;

@@ -2,7 +2,7 @@
 // while a tall logo swings up and down, lit by each note of instrument 9.
 #pragma once
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Decodes the logo.
 void loadLogoOverlay();

@@ -1,17 +1,13 @@
 #include "scenes/mesh_scene.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "core/data_files.h"
+#include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "shell/data_files.h"
-#include "shell/trig_tables.h"
 
 Mesh sceneMesh;
 float meshAngle = 0.0f;
@@ -26,21 +22,16 @@ Image meshTexture;  // 256x256, the environment map of the first material
 
 }  // namespace
 
-bool loadMeshScene()
+std::string loadMeshScene()
 {
     const MeshLoadResult loaded = loadMesh(sceneMesh, dataFilePath(meshFileName).c_str());
-    if (!loaded) {
-        // On a terminal shared with standard output the loading dots have
-        // left a line open.
-        const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
-        std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", loaded.message.c_str());
-        return false;
-    }
+    if (!loaded)
+        return loaded.message;
     meshTexture = decodePcx(meshTexturePcx);
     // Only the first material is textured; objects of any other are drawn flat.
     if (sceneMesh.materialCount() > 0)
         sceneMesh.materials[0].texture = meshTexture;
-    return true;
+    return {};
 }
 
 void meshScene(FrameBuffer& frame, DepthBuffer& depth, float ticks)

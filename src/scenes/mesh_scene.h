@@ -2,12 +2,14 @@
 // with the built-in texture, spinning about three axes and faded in from black.
 #pragma once
 
+#include "core/frame.h"
 #include "engine3d/mesh.h"
-#include "shell/frame.h"
+
+#include <string>
 
 // Reads the mesh file and gives its first material the built-in texture.
-// False when the mesh file cannot be read; the reader has said why.
-bool loadMeshScene();
+// Returns "" when loaded, else one line naming the file and what is wrong.
+std::string loadMeshScene();
 void meshScene(FrameBuffer& frame, DepthBuffer& depth, float ticks);
 
 extern Mesh sceneMesh;

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "fx/rotozoom.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "scenes/timeline.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
+std::int32_t endArmed = 0;
 float openingTime = 0.0f;
 float openingRotoLevel = 0.0f;
 float openingFlash = 0.0f;

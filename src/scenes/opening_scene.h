@@ -4,12 +4,18 @@
 // flash arms the end of the show; from order 4 everything fades to black.
 #pragma once
 
-#include "shell/frame.h"
+#include <cstdint>
+
+#include "core/frame.h"
 
 // Decodes the subtracted picture, the texture and the added picture.
 void loadOpeningScene();
 // Clears the frame and the depth buffer, then draws; sets endArmed.
 void openingScene(FrameBuffer& frame, DepthBuffer& depth, float ticks);
+
+// Set to 1 by the opening scene and never cleared; from then on the song's
+// wrap back to order 0 ends the show.
+extern std::int32_t endArmed;
 
 // They persist for the whole process and are never reset.
 extern float openingTime;       // the sum of the ticks of all its frames

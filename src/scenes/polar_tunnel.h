@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Per-pixel sums of the centres' distance terms (A) and angle terms (B).
 using TermSums = std::array<std::int32_t, framePixels>;

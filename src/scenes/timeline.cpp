@@ -2,20 +2,8 @@
 
 #include <limits>
 
-#include "scenes/bar_scene.h"
-#include "scenes/finale_scene.h"
-#include "scenes/logo_overlay.h"
-#include "scenes/mesh_scene.h"
-#include "scenes/opening_scene.h"
-#include "scenes/tunnel_scene.h"
-#include "scenes/tunnel_scene2.h"
-#include "shell/console.h"
-#include "shell/music.h"
-#include "text/converters.h"
-#include "text/grey_remap.h"
-
-std::int32_t endArmed = 0;
-float (*frameClock)() = clockStep;
+#include "core/song_position.h"
+#include "scenes/scene_catalogue.h"
 
 namespace {
 
@@ -61,6 +49,16 @@ constexpr bool fitsSceneList()
 }
 static_assert(fitsSceneList());
 
+// Every routine the timeline runs has a name the benchmark run can report.
+constexpr bool everySceneCatalogued()
+{
+    for (const TimelineRow& row : timeline)
+        if (!sceneName(row.scene))
+            return false;
+    return true;
+}
+static_assert(everySceneCatalogued());
+
 }  // namespace
 
 SceneList scenesAt(int order)
@@ -72,22 +70,13 @@ SceneList scenesAt(int order)
     return list;
 }
 
-bool runFrame()
+bool drawMoment(float ticks, StageTimer* timer)
 {
-    const float ticks = frameClock();
-    for (SceneFn scene : scenesAt(songOrder))
+    for (SceneFn scene : scenesAt(songOrder)) {
+        const StageLap lap(timer, sceneName(scene));
         scene(frameBuffer, depthBuffer, ticks);
-
+    }
     // The song is back at its start after the opening armed the end: the
-    // show is over, and the terminal keeps the frame shown last.
-    if (songOrder == 0 && endArmed == 1)
-        return true;
-
-    greyRemap(frameBuffer);
-    const CellConverter& converter = useColour ? static_cast<const CellConverter&>(shadeConverter)
-                                               : static_cast<const CellConverter&>(glyphConverter);
-    const ConvertRect wholeFrame{0, 0, frameColumns, frameRows};
-    converter.convert1x1(frameBuffer.data(), wholeFrame, frameColumns, 0, 0, cellGrid.data());
-    presentCells();
-    return false;
+    // show is over, and the surface keeps the frame shown last.
+    return songOrder == 0 && endArmed == 1;
 }

@@ -1,17 +1,13 @@
-// Which scenes run at which song order, and the road of one frame: clock,
-// scenes, end test, grey remap, conversion, presentation.
+// Which scenes run at which song order, and the first half of every frame's
+// road: the scenes draw the song's moment, then the end test.
 #pragma once
 
 #include <array>
-#include <cstdint>
 
-#include "shell/frame.h"
+#include "core/frame.h"
+#include "core/stage_timer.h"
 
 constexpr int maxScenesPerFrame = 2;
-
-// Set to 1 by the opening scene and never cleared; from then on the song's
-// wrap back to order 0 ends the show.
-extern std::int32_t endArmed;
 
 // The scene routines that run at a song order, in the order they run.
 struct SceneList {
@@ -23,10 +19,8 @@ struct SceneList {
 };
 SceneList scenesAt(int order);
 
-// Where runFrame takes each frame's ticks from: the song's clockStep, which
-// also sets songOrder and songRow; a test may put a script of its own here.
-extern float (*frameClock)();
-
-// Runs one frame; true when the show is over, and that frame is neither
-// converted nor shown.
-bool runFrame();
+// Runs the scenes of songOrder over frameBuffer and depthBuffer, each timed
+// under its name when there is a timer. True when the show is over: the
+// song is back at order 0 after the opening armed the end. That frame is
+// drawn but never shown. Allocates nothing.
+bool drawMoment(float ticks, StageTimer* timer = nullptr);

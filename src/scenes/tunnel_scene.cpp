@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scenes/polar_tunnel.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 float tunnelTime = 0.0f;
 float tunnelFlash = 255.0f;

@@ -3,7 +3,7 @@
 // full-screen pictures whose strength pulses; a flash at order 7.
 #pragma once
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Tabulates the polar terms, builds the spot and decodes the three pictures.
 void loadTunnelScene();

@@ -1,11 +1,11 @@
 #include "scenes/tunnel_scene2.h"
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scenes/polar_tunnel.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 float tunnel2Time = 0.0f;
 float tunnel2Flash = 255.0f;

@@ -3,7 +3,7 @@
 // spot and a flash at order 20.
 #pragma once
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Decodes the texture, tabulates the polar terms and builds the spot.
 void loadTunnelScene2();

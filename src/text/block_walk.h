@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 #include "text/cell_converter.h"
 
 template <int blockSize, typename IndexOf>

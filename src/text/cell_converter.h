@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // A source region: left and top inclusive, right and bottom exclusive.
 struct ConvertRect {

@@ -1,10 +1,22 @@
-// The show's two converters. Both start with no table; the shell builds
-// shadeConverter's and then glyphConverter's once at start-up, and useColour
-// picks which one converts the frames.
+// The show's two converters and the second half of the frame path. Both
+// converters start with no table; start-up builds shadeConverter's and then
+// glyphConverter's, and the cell mode picks which one converts the frames.
 #pragma once
 
+#include "core/frame.h"
+#include "core/stage_timer.h"
 #include "text/glyph_converter.h"
 #include "text/shade_converter.h"
 
 extern ShadeConverter shadeConverter;
 extern GlyphConverter glyphConverter;
+
+enum class CellMode {
+    colour,  // coloured shades: shadeConverter
+    ascii,   // grey characters matched to glyph ink: glyphConverter
+};
+
+// Turns a finished frame into cells: the grey remap, in place, then the
+// mode's converter over the whole frame. Reports "greyRemap" and
+// "convert1x1" to the timer when there is one. Allocates nothing.
+void frameToCells(FrameBuffer& frame, CellMode mode, CellGrid& cells, StageTimer* timer = nullptr);

@@ -2,6 +2,6 @@
 // tint (brown, blue or cyan), onto neighbouring greys that it draws neutral.
 #pragma once
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 void greyRemap(FrameBuffer& frame);

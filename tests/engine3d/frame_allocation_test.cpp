@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
 #include "heap_counter.h"
 #include "mesh_fixtures.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <numbers>
 #include <utility>
 
+#include "core/trig_tables.h"
 #include "engine3d/mesh.h"
 #include "engine3d/projection.h"
 #include "engine3d/shading.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "shell/trig_tables.h"
+#include "core/trig_tables.h"
 
 namespace {
 

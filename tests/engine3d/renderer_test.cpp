@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/shading.h"
 #include "mesh_fixtures.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <set>
 
+#include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "mesh_fixtures.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

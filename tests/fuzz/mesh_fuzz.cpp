@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/frame.h"
 #include "engine3d/mesh.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
-#include "shell/frame.h"
 
 namespace {
 

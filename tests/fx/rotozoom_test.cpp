@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/trig_tables.h"
+#include "core/trig_tables.h"
 
 namespace {
 

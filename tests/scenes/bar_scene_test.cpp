@@ -6,11 +6,11 @@
 #include <cmath>
 #include <set>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scene_fixtures.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/rotozoom.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scene_fixtures.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/song_position.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scene_fixtures.h"
-#include "shell/music.h"
 
 namespace {
 

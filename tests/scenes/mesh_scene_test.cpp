@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
+#include "core/data_files.h"
+#include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scene_fixtures.h"
-#include "shell/data_files.h"
-#include "shell/trig_tables.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
         buildTrigTables();
         const fs::path directory = makeTemporaryDirectory();
         std::ofstream(directory / "vor_lek.3DS.ork") << testMeshText();
-        inDirectory(directory, [] { ASSERT_TRUE(loadMeshScene()); });
+        inDirectory(directory, [] { ASSERT_EQ(loadMeshScene(), ""); });
         fs::remove_all(directory);
     }
 
@@ -175,20 +175,18 @@ TEST(MeshSceneLoader, MissingMeshFileFailsNamingTheFile)
 {
     const fs::path directory = makeTemporaryDirectory();
     bool installed = false;
-    bool loaded = true;
-    ::testing::internal::CaptureStderr();
+    std::string message;
     inDirectory(directory, [&] {
         installed = dataFilePath("vor_lek.3DS.ork") != "vor_lek.3DS.ork";
         if (!installed)
-            loaded = loadMeshScene();
+            message = loadMeshScene();
     });
-    const std::string message = ::testing::internal::GetCapturedStderr();
     fs::remove_all(directory);
     if (installed)
         GTEST_SKIP() << "the installed mesh would be read";
-    EXPECT_FALSE(loaded);
+    EXPECT_NE(message, "");  // not loaded
     EXPECT_NE(message.find("vor_lek.3DS.ork"), std::string::npos) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 0) << message;
 }
 
 }  // namespace

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/song_position.h"
 #include "fx/fades.h"
 #include "scene_fixtures.h"
-#include "scenes/timeline.h"
-#include "shell/music.h"
 
 namespace {
 

@@ -4,17 +4,23 @@
 
 #include <filesystem>
 
-#include "scenes/bar_scene.h"
-#include "scenes/finale_scene.h"
-#include "scenes/logo_overlay.h"
-#include "scenes/mesh_scene.h"
-#include "scenes/opening_scene.h"
-#include "scenes/timeline.h"
-#include "scenes/tunnel_scene.h"
-#include "scenes/tunnel_scene2.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
+#include "core/song_position.h"
+#include "core/trig_tables.h"
+#include "scenes/scene_catalogue.h"
 #include "text/converters.h"
+
+namespace {
+
+void load(SceneFn draw)
+{
+    for (const Scene& scene : sceneCatalogue)
+        if (scene.draw == draw) {
+            const std::string problem = scene.load();
+            ASSERT_EQ(problem, "") << scene.name;
+        }
+}
+
+}  // namespace
 
 void loadScenesOnce()
 {
@@ -23,10 +29,8 @@ void loadScenesOnce()
         return;
     loaded = true;
     buildTrigTables();
-    loadTunnelScene();
-    loadLogoOverlay();
-    loadOpeningScene();
-    loadTunnelScene2();
+    for (SceneFn scene : {tunnelScene, logoOverlay, openingScene, tunnelScene2})
+        load(scene);
 }
 
 void loadShowOnce()
@@ -36,15 +40,14 @@ void loadShowOnce()
         return;
     loaded = true;
     loadScenesOnce();
-    loadBarScene();
-    loadFinaleScene();
-    // The mesh loader reads the file from the working directory.
+    // The rest, in the catalogue's order; the mesh loader reads the file
+    // from the working directory.
     const std::filesystem::path meshFile = QUORVALENTI_MESH_FILE;
     const std::filesystem::path workingDirectory = std::filesystem::current_path();
     std::filesystem::current_path(meshFile.parent_path());
-    const bool meshLoaded = loadMeshScene();
+    for (SceneFn scene : {barScene, meshScene, finaleScene})
+        load(scene);
     std::filesystem::current_path(workingDirectory);
-    ASSERT_TRUE(meshLoaded) << meshFile;
     shadeConverter.buildTable(0xffff);
     glyphConverter.buildTable(0xffff);
 }

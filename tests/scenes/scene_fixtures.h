@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "shell/frame.h"
+#include "core/frame.h"
 
 // Builds the trig tables and runs the loaders of the opening, the logo and
 // the tunnels, once per test program.

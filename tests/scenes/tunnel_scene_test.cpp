@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "fx/blit.h"
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
 #include "scene_fixtures.h"
-#include "shell/music.h"
-#include "shell/trig_tables.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/frame.h"
 #include "index_echo.h"
-#include "shell/frame.h"
 
 namespace {
 

@@ -1,0 +1,111 @@
+// What showing a frame on the terminal costs: the time to encode a grid into
+// terminal output, and the bytes it makes, for a frame where nothing changed,
+// one that changes slowly and one where every cell changes; and presentCells
+// whole, with its write, into /dev/null.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/frame.h"
+#include "platform/console.h"
+#include "platform/terminal_encoder.h"
+#include "text/converters.h"
+
+namespace {
+
+CellGrid randomGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    CellGrid grid;
+    for (auto& cell : grid)
+        cell = static_cast<std::uint16_t>(random());
+    return grid;
+}
+
+// Two grids that differ in every cell's character and both colours.
+std::vector<CellGrid> fullyChangingGrids()
+{
+    CellGrid first = randomGrid(1);
+    CellGrid second = first;
+    for (auto& cell : second)
+        cell ^= 0x7701;
+    return {first, second};
+}
+
+// Smooth colour waves drifting slowly, through the colour converter as the
+// show converts its frames.
+std::vector<CellGrid> slowlyChangingGrids(int count)
+{
+    shadeConverter.buildTable(0xffff);
+    std::vector<CellGrid> grids(static_cast<std::size_t>(count));
+    FrameBuffer frame;
+    for (int i = 0; i < count; ++i) {
+        const double t = i * 0.02;
+        for (int y = 0; y < frameRows; ++y)
+            for (int x = 0; x < frameColumns; ++x) {
+                const auto wave = [](double phase) { return static_cast<std::uint32_t>(127.5 + 127.5 * std::sin(phase)); };
+                frame[y * frameColumns + x] =
+                    wave(x * 0.11 + t) | wave(y * 0.13 - t) << 8 | wave((x + y) * 0.07 + t * 0.5) << 16;
+            }
+        shadeConverter.convert1x1(frame.data(), {0, 0, frameColumns, frameRows}, frameColumns, 0, 0,
+                                  grids[static_cast<std::size_t>(i)].data());
+    }
+    return grids;
+}
+
+void encodeSequence(benchmark::State& state, const std::vector<CellGrid>& grids)
+{
+    TerminalEncoder encoder;
+    encoder.encode(grids.back());  // the first, whole frame is not what is measured
+    std::size_t bytes = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string_view output = encoder.encode(grids[next]);
+        benchmark::DoNotOptimize(output.data());
+        bytes += output.size();
+        next = next + 1 == grids.size() ? 0 : next + 1;
+    }
+    state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["MB/s at 60 fps"] =
+        benchmark::Counter(static_cast<double>(bytes) * 60 / 1e6, benchmark::Counter::kAvgIterations);
+}
+
+void encodeStaticFrame(benchmark::State& state)
+{
+    encodeSequence(state, {randomGrid(2)});
+}
+BENCHMARK(encodeStaticFrame);
+
+void encodeSlowlyChangingFrame(benchmark::State& state)
+{
+    encodeSequence(state, slowlyChangingGrids(256));
+}
+BENCHMARK(encodeSlowlyChangingFrame);
+
+void encodeFullyChangingFrame(benchmark::State& state)
+{
+    encodeSequence(state, fullyChangingGrids());
+}
+BENCHMARK(encodeFullyChangingFrame);
+
+// The whole presentation of a fully changing frame, the write included.
+void presentFullyChangingFrame(benchmark::State& state)
+{
+    const std::vector<CellGrid> grids = fullyChangingGrids();
+    attachConsole(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        cellGrid = grids[next];
+        benchmark::DoNotOptimize(presentCells(cellGrid));
+        next ^= 1;
+    }
+    attachConsole(-1);
+}
+BENCHMARK(presentFullyChangingFrame);
+
+}  // namespace

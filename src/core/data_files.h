@@ -1,0 +1,23 @@
+// Where the show finds its data files (the song, the mesh): in the working
+// directory first, as it always has, then where they were installed with the
+// program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The path to open for the data file `name`: `name` itself when the working
+// directory holds it, else the installed copy when there is one, else `name`
+// again, so that a failure names the file where the user would put it.
+std::string dataFilePath(const char* name);
+
+// The same with the installed data directory given.
+std::string dataFilePath(const char* name, const std::string& installedDirectory);
+
+// Where the installed program keeps its data files.
+const char* installedDataDirectory();
+
+// Reads the whole file at `path` into `bytes`. Returns "" when read, else
+// why not, in a few words.
+std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);

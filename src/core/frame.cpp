@@ -1,0 +1,5 @@
+#include "core/frame.h"
+
+FrameBuffer frameBuffer;
+DepthBuffer depthBuffer;
+CellGrid cellGrid;

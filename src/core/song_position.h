@@ -1,0 +1,16 @@
+// Where the song is, as the listener hears it. The song clock sets these at
+// the start of every frame; the scenes only read them, and lower the pulses.
+#pragma once
+
+#include <atomic>
+
+// Instruments whose notes the show follows, numbered as a tracker shows them.
+constexpr int logoInstrument = 9;  // each note lights the logo: pulseA
+constexpr int barInstrument = 8;   // each note makes the twisted bar flare: pulseB
+
+extern int songOrder;
+extern int songRow;
+// Set to 1.0 by each note of logoInstrument and barInstrument; each is
+// lowered only by the scene that shows it.
+extern std::atomic<float> pulseA;
+extern std::atomic<float> pulseB;

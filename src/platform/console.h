@@ -1,0 +1,34 @@
+// The show's screen. The controlling terminal stands in for a console screen
+// buffer of our own: the show is drawn there, never on standard output, and
+// keys are read from it. Until a terminal is attached nothing is drawn, which
+// is what tests and headless runs want.
+#pragma once
+
+#include <string>
+
+#include "core/frame.h"
+
+// Opens the controlling terminal; false when the process has none.
+bool openConsole();
+// Draws on this already open terminal instead (a pseudo-terminal in tests).
+void attachConsole(int fd);
+// The attached terminal, or -1.
+int consoleFd();
+
+// A one-line warning when the terminal is smaller than the grid, else "".
+std::string consoleSizeWarning();
+
+// Takes the terminal over: its alternate screen, raw input with Ctrl-C still
+// a signal, no auto-wrap, no cursor, and the set-up titles. Does nothing
+// when no terminal is attached.
+void setupConsole();
+
+// The title the show runs under.
+void setShowTitle();
+
+// Shows a grid; false when it could not be written.
+bool presentCells(const CellGrid& cells);
+
+// Gives the terminal back as it was found: main screen, cursor, colours,
+// auto-wrap, input modes and title. Safe to call again, and at any time.
+void restoreConsole();

@@ -1,0 +1,337 @@
+// Module playback with libopenmpt, and the song clock.
+//
+// One thread renders the song: the output's, or the frame thread itself in
+// a fixed-step session. It never waits for the frame thread. As it goes, it
+// publishes what it has reached, stamped with sample frames: every row the
+// song enters and every note of a watched instrument (an event ring), and
+// after each block which frame the listener hears when (the heard clock).
+// The frame thread reads the heard clock, interpolates it to the present,
+// and takes from the ring whatever has been heard by then: so time, order,
+// row and pulses all describe the same moment, the one in the listener's ears.
+#include "platform/music.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "core/data_files.h"
+#include "platform/audio_output.h"
+#include "platform/snapshot_ring.h"
+
+void instrumentCallback(const void*, unsigned param)
+{
+    const int instrument = static_cast<int>(param & 0xFF);
+    if (instrument == logoInstrument)
+        pulseA.store(1.0f, std::memory_order_relaxed);
+    else if (instrument == barInstrument)
+        pulseB.store(1.0f, std::memory_order_relaxed);
+}
+
+namespace {
+
+using InstrumentCallback = void (*)(const void* song, unsigned param);
+
+// Rows are looked at after every sub-chunk, so a sub-chunk must be shorter
+// than any row: the shortest lasts one tick at tempo 255, 432 frames. A row
+// and its notes are announced at most this many frames after they begin.
+constexpr int subChunkFrames = 128;
+constexpr int highestNote = 120;  // libopenmpt numbers notes 1..120; above are off, cut, fade
+
+struct SongEvent {
+    std::int64_t frame;  // the first sample frame at which it is heard
+    std::int32_t order;
+    std::int32_t row;
+    std::int32_t instrument;  // 0: the song entered this row; else a note of it
+    std::int32_t unused;
+};
+
+// At `stampNs` the listener hears frame `heardFrame`; from then on one more
+// frame every 1/44100 s, but never past what has been rendered (and
+// published) by then: `window` frames further.
+struct HeardClock {
+    std::int64_t heardFrame;
+    std::int64_t stampNs;
+    std::int64_t window;
+};
+
+// libopenmpt reports what it finds in a module on std::clog unless given a
+// stream of its own; the show's terminal is no place for it. It keeps the
+// stream for the module's whole life.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+NullBuffer nullBuffer;
+std::ostream quietLog(&nullBuffer);
+
+// The song, touched by one thread at a time: the loader, then whichever
+// thread renders, then shutdown once rendering has stopped.
+std::unique_ptr<openmpt::module> song;
+std::vector<int> lastInstrument;  // per channel, the instrument its notes play
+std::int64_t renderedFrames = 0;
+int renderedOrder = -1;
+int renderedRow = -1;
+std::array<InstrumentCallback, 256> callbacks{};  // by instrument; set before playback
+
+// Between the rendering thread and the frame thread: every row entered and
+// every watched note, in the order rendered.
+SnapshotRing<SongEvent, 4096> events;
+SeqSlot<HeardClock> heardClock;
+std::uint64_t heardClockTag = 0;
+
+// The frame thread's.
+const AudioOutput* output = nullptr;
+double lastHeard = 0;
+bool firstStep = true;
+float prevTime = 0.0f;
+int heardOrder = 0;
+int heardRow = 0;
+
+std::int64_t nanoseconds(AudioClock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The song has just entered `row`. A cell with a note plays the cell's
+// instrument, or when it names none, the last instrument named on its
+// channel; an instrument alone, a note-off, -cut or -fade plays nothing.
+void scanRow(int row)
+{
+    const int pattern = song->get_current_pattern();
+    for (std::size_t channel = 0; channel < lastInstrument.size(); ++channel) {
+        const auto ch = static_cast<std::int32_t>(channel);
+        const int named = song->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+        if (named != 0)
+            lastInstrument[channel] = named;
+        const int note = song->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+        const int played = lastInstrument[channel];
+        if (note >= 1 && note <= highestNote && callbacks[played & 0xFF])
+            events.push({renderedFrames, renderedOrder, row, played, 0});
+    }
+}
+
+void renderSong(float* samples, int frames)
+{
+    while (frames > 0) {
+        // Sub-chunks end on a fixed grid of frames, so what is announced
+        // when does not depend on the size of the output's blocks.
+        const int chunk = std::min(frames, subChunkFrames - static_cast<int>(renderedFrames % subChunkFrames));
+        const std::size_t made = song->read_interleaved_stereo(audioSampleRate, chunk, samples);
+        std::fill(samples + 2 * made, samples + 2 * chunk, 0.0f);
+        renderedFrames += chunk;
+        samples += 2 * chunk;
+        frames -= chunk;
+
+        const int order = song->get_current_order();
+        const int row = song->get_current_row();
+        if (order != renderedOrder || row != renderedRow) {
+            renderedOrder = order;
+            renderedRow = row;
+            events.push({renderedFrames, order, row, 0, 0});
+            scanRow(row);
+        }
+    }
+}
+
+// The outputs' render function, on their thread.
+void renderBlock(const AudioBlock& block)
+{
+    const std::int64_t handedBefore = renderedFrames;
+    renderSong(block.samples, block.frames);
+    heardClock.store({handedBefore - block.queuedFrames, nanoseconds(block.stamp), block.queuedFrames + block.frames},
+                     ++heardClockTag);
+}
+
+// The sample frame being heard now. A late block holds it at the end of
+// what has been rendered; a block whose stamp disagrees with the previous
+// one's (a sound card's callbacks jitter) never takes it back.
+double heardFrames()
+{
+    const HeardClock clock = heardClock.loadLatest();
+    const double elapsed = static_cast<double>(nanoseconds(AudioClock::now()) - clock.stampNs) * 1e-9 * audioSampleRate;
+    const double heard = static_cast<double>(clock.heardFrame) + std::min(elapsed, static_cast<double>(clock.window));
+    lastHeard = std::max(lastHeard, heard);
+    return lastHeard;
+}
+
+double songMilliseconds(double frames)
+{
+    return frames * 1000.0 / audioSampleRate;
+}
+
+void takeHeardEvents(double heard)
+{
+    const auto heardBy = [heard](const SongEvent& event) { return static_cast<double>(event.frame) <= heard; };
+    events.takeWhile(heardBy, [](const SongEvent& event) {
+        heardOrder = event.order;
+        heardRow = event.row;
+        if (event.instrument != 0)
+            callbacks[event.instrument & 0xFF](song.get(), static_cast<unsigned>(event.instrument));
+    });
+}
+
+void setInstrumentCallback(InstrumentCallback callback, int instrument)
+{
+    callbacks[instrument & 0xFF] = callback;
+}
+
+bool loadSong(std::span<const std::uint8_t> bytes, std::string& reason)
+{
+    if (bytes.empty()) {
+        reason = "the file is empty";
+        return false;
+    }
+    try {
+        song = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), quietLog);
+    } catch (const std::exception& error) {
+        reason = std::string("not a module (") + error.what() + ")";
+        return false;
+    }
+    // Round and round: the show ends when the song comes back to order 0.
+    song->set_repeat_count(-1);
+    lastInstrument.assign(static_cast<std::size_t>(song->get_num_channels()), 0);
+    return true;
+}
+
+// When nobody listens, the cheapest interpolation is as good as any.
+void renderForNobody()
+{
+    song->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+}
+
+// The sound card unless the setup says otherwise or there is none, then the
+// silent output; the fixed-step output for a fixed-step session.
+bool openOutput(const SoundSetup& setup, SoundStart& start)
+{
+    std::string reason;
+    if (setup.fixedFps > 0) {
+        renderForNobody();
+        setFixedStepRate(setup.fixedFps);
+        output = &fixedStepAudioOutput;
+        return fixedStepAudioOutput.open(renderBlock, reason);
+    }
+    if (!setup.silent) {
+        if (sdlAudioOutput.open(renderBlock, reason)) {
+            output = &sdlAudioOutput;
+            return true;
+        }
+        start.notice = "no sound card (" + reason + "); the song plays silently";
+    }
+    renderForNobody();
+    if (silentAudioOutput.open(renderBlock, reason)) {
+        output = &silentAudioOutput;
+        return true;
+    }
+    start.problem = "no sound output: " + reason;
+    return false;
+}
+
+SoundStart startSession(std::span<const std::uint8_t> module, const std::string& name, const SoundSetup& setup)
+{
+    SoundStart start;
+    std::string reason;
+    if (!loadSong(module, reason)) {
+        start.problem = "cannot play " + name + ": " + reason;
+        return start;
+    }
+    pulseA.store(0.0f, std::memory_order_relaxed);
+    pulseB.store(0.0f, std::memory_order_relaxed);
+    setInstrumentCallback(instrumentCallback, logoInstrument);
+    setInstrumentCallback(instrumentCallback, barInstrument);
+    if (!openOutput(setup, start))
+        shutdownSound();
+    return start;
+}
+
+// Ends a session the program forgot to end, before the statics above go.
+struct SoundGuard {
+    ~SoundGuard() { shutdownSound(); }
+} soundGuard;
+
+}  // namespace
+
+SoundStart startSoundFromMemory(std::span<const std::uint8_t> module, const SoundSetup& setup)
+{
+    shutdownSound();
+    return startSession(module, "the module in memory", setup);
+}
+
+SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup)
+{
+    shutdownSound();
+    std::vector<std::uint8_t> bytes;
+    const std::string reason = readWholeFile(path, bytes);
+    if (!reason.empty())
+        return {.problem = "cannot play " + path + ": " + reason, .notice = ""};
+    return startSession(bytes, path, setup);
+}
+
+SoundStart startSound(const SoundSetup& setup)
+{
+    const std::string path = dataFilePath(songFileName);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        shutdownSound();
+        SoundStart missing;
+        missing.problem = std::string("cannot play ") + songFileName + ": not in the working directory nor in " +
+                          installedDataDirectory();
+        return missing;
+    }
+    return startSoundFromFile(path, setup);
+}
+
+void startPlayback()
+{
+    heardClock.store({0, nanoseconds(AudioClock::now()), 0}, ++heardClockTag);
+    if (output)
+        output->start();
+}
+
+float clockStep()
+{
+    if (output && output->advance && !firstStep)
+        output->advance();
+    if (firstStep) {
+        prevTime = static_cast<float>(songMilliseconds(heardFrames()) * 0.001f);
+        firstStep = false;
+    }
+    const double heard = heardFrames();
+    const double now = songMilliseconds(heard) * 0.001f;
+    const float dt = static_cast<float>(now - prevTime);
+    prevTime = static_cast<float>(now);
+    takeHeardEvents(heard);
+    songOrder = heardOrder;
+    songRow = heardRow;
+    return static_cast<float>(dt * 20.0);
+}
+
+void shutdownSound()
+{
+    if (output)
+        output->stop();
+    song.reset();
+    if (output)
+        output->close();
+    output = nullptr;
+
+    renderedFrames = 0;
+    renderedOrder = -1;
+    renderedRow = -1;
+    callbacks.fill(nullptr);
+    events.clear();
+    heardClock.clear();
+    heardClockTag = 0;
+    lastHeard = 0;
+    firstStep = true;
+    prevTime = 0.0f;
+    heardOrder = 0;
+    heardRow = 0;
+    songOrder = 0;
+    songRow = 0;
+}

@@ -1,0 +1,35 @@
+// A surface the show is presented on: the terminal, a picture file, and
+// whatever else shows cell grids. The frame path hands every converted grid
+// to one presenter; nothing below the program knows which.
+#pragma once
+
+#include <string>
+
+#include "core/frame.h"
+
+enum class PresenterInput {
+    none,    // nothing, or only keys the show ignores
+    escape,  // the user ends the show
+    quit,    // a quit request: a signal, or the surface closed
+};
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+
+    // Takes the surface over and shows the titles; false when it cannot,
+    // with problem() saying why. What the user should know before the
+    // surface is taken (a terminal too small) goes to `say`, a line at a time.
+    virtual bool setUp(void (*say)(const std::string& line)) = 0;
+    // Shows a grid; false when the surface is gone, with problem() saying why.
+    virtual bool present(const CellGrid& cells) = 0;
+    // What the user asked for since the last poll; never waits for input.
+    virtual PresenterInput poll() = 0;
+    // Gives the surface back. Safe to call again.
+    virtual void shutDown() = 0;
+
+    const std::string& problem() const { return failure; }
+
+protected:
+    std::string failure;
+};

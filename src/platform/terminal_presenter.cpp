@@ -1,0 +1,36 @@
+#include "platform/terminal_presenter.h"
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+bool TerminalPresenter::setUp(void (*say)(const std::string& line))
+{
+    const std::string warning = consoleSizeWarning();
+    if (!warning.empty())
+        say(warning);
+    setupConsole();
+    setShowTitle();
+    return true;
+}
+
+bool TerminalPresenter::present(const CellGrid& cells)
+{
+    if (presentCells(cells))
+        return true;
+    failure = "the terminal cannot be written to";
+    return false;
+}
+
+PresenterInput TerminalPresenter::poll()
+{
+    // Keys first, so that a waiting Escape is consumed even when a signal
+    // came too.
+    if (escapePressed())
+        return PresenterInput::escape;
+    return quitRequested() ? PresenterInput::quit : PresenterInput::none;
+}
+
+void TerminalPresenter::shutDown()
+{
+    restoreConsole();
+}

@@ -1,0 +1,13 @@
+// The show on the controlling terminal: the console for the picture, the
+// keyboard and the quit signals for input.
+#pragma once
+
+#include "platform/presenter.h"
+
+class TerminalPresenter final : public Presenter {
+public:
+    bool setUp(void (*say)(const std::string& line)) override;
+    bool present(const CellGrid& cells) override;
+    PresenterInput poll() override;
+    void shutDown() override;
+};

@@ -1,0 +1,23 @@
+// The entry point: the command line, then the start-up script.
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "program/options.h"
+#include "program/startup.h"
+
+int main(int argc, char** argv)
+{
+    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
+    Options options;
+    std::string problem;
+    if (!parseOptions(words, options, problem)) {
+        std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    return runProgram(options);
+}

@@ -1,0 +1,181 @@
+#include "program/options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int maxFps = 1000;
+
+bool readWholeNumber(const char* text, int low, int high, int& number)
+{
+    const char* end = text + std::strlen(text);
+    int value = 0;
+    const auto [rest, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || rest != end || value < low || value > high)
+        return false;
+    number = value;
+    return true;
+}
+
+// A song time; an hour is longer than any show (and rules out inf and nan).
+bool readSeconds(const char* text, double& seconds)
+{
+    const char* end = text + std::strlen(text);
+    double value = 0.0;
+    const auto [rest, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || rest != end || !(value >= 0.0 && value <= 3600.0))
+        return false;
+    seconds = value;
+    return true;
+}
+
+constexpr int headlessFps = 60;
+
+struct OptionRow {
+    std::string_view name;
+    const char* argument;  // what --help calls its value; nullptr when it takes none
+    const char* help;
+    // Stores the value; false when it is not acceptable, with `problem` naming why.
+    bool (*apply)(Options& options, const char* value, std::string& problem);
+    // For an option with a second value, what --help calls it and where it goes.
+    const char* secondArgument = nullptr;
+    void (*applySecond)(Options& options, const char* value) = nullptr;
+};
+
+// One row per option: parsing and --help both read this table.
+constexpr std::array optionRows = {
+    OptionRow{"--fps", "N", "present at most N frames per second (default 60; 0: no limit)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, 0, maxFps, options.fps))
+                      return true;
+                  problem = "--fps takes a whole number from 0 to 1000, not '" + std::string(value) + "'";
+                  return false;
+              }},
+    OptionRow{"--silent", nullptr, "play the song into a silent output, without opening an audio device",
+              [](Options& options, const char*, std::string&) {
+                  options.silent = true;
+                  return true;
+              }},
+    OptionRow{"--fixed-fps", "N",
+              "advance the song by exactly 1/N s per frame, silently (reproducible runs)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, 1, maxFps, options.fixedFps))
+                      return true;
+                  problem = "--fixed-fps takes a whole number from 1 to 1000, not '" + std::string(value) + "'";
+                  return false;
+              }},
+    OptionRow{"--bench", nullptr,
+              "run the whole show without terminal or sound, as fast as it goes, and print\n"
+              "                    the time each scene takes per frame",
+              [](Options& options, const char*, std::string&) {
+                  options.bench = true;
+                  if (options.fixedFps == 0)
+                      options.fixedFps = headlessFps;
+                  return true;
+              }},
+    OptionRow{"--screenshot", "SECONDS",
+              "run the show without terminal or sound up to SECONDS of song, then write\n"
+              "                    the console as it would look then to FILE.png",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (options.fixedFps == 0)
+                      options.fixedFps = headlessFps;
+                  if (readSeconds(value, options.screenshotSeconds))
+                      return true;
+                  problem = "--screenshot takes a song time from 0 to 3600 seconds, not '" + std::string(value) + "'";
+                  return false;
+              },
+              "FILE.png", [](Options& options, const char* value) { options.screenshotFile = value; }},
+    OptionRow{"--help", nullptr, "print this help and exit",
+              [](Options& options, const char*, std::string&) {
+                  options.help = true;
+                  return true;
+              }},
+};
+
+}  // namespace
+
+bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem)
+{
+    options.ascii = std::ranges::any_of(words, [](const char* word) { return std::strcmp(word, "ascii") == 0; });
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (!word.starts_with("--"))
+            continue;  // "ascii" and any other plain word
+
+        // "--fps 30" and "--fps=30" both work.
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
+        std::string inlineValue;
+        if (equals != std::string_view::npos)
+            inlineValue = word.substr(equals + 1);
+
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : optionRows)
+            if (candidate.name == name)
+                row = &candidate;
+        if (!row) {
+            problem = "unknown option " + std::string(name) + " (see --help)";
+            return false;
+        }
+
+        const char* value = nullptr;
+        if (row->argument) {
+            if (equals != std::string_view::npos)
+                value = inlineValue.c_str();
+            else if (i + 1 < words.size())
+                value = words[++i];
+            else {
+                problem = std::string(name) + " needs a value: " + std::string(name) + " " + row->argument;
+                return false;
+            }
+        } else if (equals != std::string_view::npos) {
+            problem = std::string(name) + " takes no value";
+            return false;
+        }
+        if (!row->apply(options, value, problem))
+            return false;
+        if (row->secondArgument) {
+            if (i + 1 >= words.size()) {
+                problem = std::string(name) + " needs two values: " + std::string(name) + " " + row->argument +
+                          " " + row->secondArgument;
+                return false;
+            }
+            row->applySecond(options, words[++i]);
+        }
+    }
+    return true;
+}
+
+std::string usageText()
+{
+    std::string text =
+        "usage: quorvalenti [ascii] [options]\n"
+        "\n"
+        "Plays the demo in this terminal (at least 80x50 cells, UTF-8).\n"
+        "\n"
+        "  ascii             grey ASCII characters instead of coloured shades\n";
+    for (const OptionRow& row : optionRows) {
+        std::string left = "  " + std::string(row.name);
+        if (row.argument)
+            left += std::string(" ") + row.argument;
+        if (row.secondArgument)
+            left += std::string(" ") + row.secondArgument;
+        // A long option and its values get their help on the next line.
+        if (left.size() < 20)
+            left.resize(20, ' ');
+        else
+            left += "\n" + std::string(20, ' ');
+        text += left + row.help + "\n";
+    }
+    text +=
+        "\n"
+        "Keys: Escape ends the show; Ctrl-C ends it at once.\n"
+        "Exit status: 0 after Escape or the end of the show; 1 when a signal ended it\n"
+        "(Ctrl-C, SIGTERM, SIGHUP) or it could not start (a bad option, no terminal,\n"
+        "the song or the mesh missing, no sound output at all).\n";
+    return text;
+}

@@ -1,0 +1,28 @@
+// The command line. The show's own word is "ascii" (grey glyphs instead of
+// coloured shades); any other plain word is ignored. Options of this port
+// begin with "--" and never change what the show looks like.
+#pragma once
+
+#include <span>
+#include <string>
+
+struct Options {
+    bool help = false;
+    bool ascii = false;    // the word "ascii" anywhere, the program's name included
+    int fps = 60;          // frames presented per second at most; 0 runs them back to back
+    bool silent = false;   // no audio device: the song plays into a silent output
+    int fixedFps = 0;      // when above 0, the song clock steps exactly 1/fixedFps s per frame
+    // Headless runs, without terminal or sound, on the fixed-step clock (60 steps
+    // per second unless fixedFps says otherwise).
+    bool bench = false;            // time every scene over the whole show
+    double screenshotSeconds = -1; // at or above 0: picture the console at this song time
+    std::string screenshotFile;    // ... into this PNG file
+};
+
+// Reads `words` (the program's name first): the "--" options and the word
+// "ascii". On an unknown option or a bad value, returns false with a
+// one-line `problem`.
+bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem);
+
+// What --help prints.
+std::string usageText();

@@ -1,0 +1,157 @@
+#include "program/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "core/frame.h"
+#include "core/song_position.h"
+#include "core/trig_tables.h"
+#include "platform/console.h"
+#include "platform/frame_pacer.h"
+#include "platform/keyboard.h"
+#include "platform/music.h"
+#include "platform/terminal_presenter.h"
+#include "program/frame_path.h"
+#include "program/headless.h"
+#include "scenes/scene_catalogue.h"
+#include "text/converters.h"
+
+namespace {
+
+// Every line start-up has for the user goes through here. When standard
+// output and error share the terminal, the loading dots have left a line
+// open: begin a fresh one.
+void say(const std::string& line)
+{
+    const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+    std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", line.c_str());
+}
+
+void progressDot()
+{
+    std::printf(".");
+    std::fflush(stdout);
+}
+
+// The scene loaders in the catalogue's order, a dot after each. False when
+// one cannot load; it has been said why.
+bool loadScenes()
+{
+    buildTrigTables();
+    for (const Scene& scene : sceneCatalogue) {
+        const std::string problem = scene.load();
+        if (!problem.empty()) {
+            say(problem);
+            return false;
+        }
+        progressDot();
+    }
+    pulseA = 0.0f;
+    return true;
+}
+
+// False when a scene or the sound cannot be loaded; the terminal is not
+// touched yet then.
+bool loadAll(const Options& options)
+{
+    frameBuffer.fill(0);
+    if (!loadScenes())
+        return false;
+    const SoundStart sound = startSound({.silent = options.silent, .fixedFps = options.fixedFps});
+    if (!sound.notice.empty())
+        say(sound.notice);
+    if (!sound) {
+        say(sound.problem);
+        return false;
+    }
+    // Both tables, whichever mode the command line picks.
+    shadeConverter.buildTable(0xffff);
+    glyphConverter.buildTable(0xffff);
+    return true;
+}
+
+CellMode cellMode(const Options& options)
+{
+    return options.ascii ? CellMode::ascii : CellMode::colour;
+}
+
+// The exit status: 0 after Escape or the end of the show, 1 on a quit request.
+int runShow(Presenter& presenter, const Options& options)
+{
+    const CellMode mode = cellMode(options);
+    FramePacer pacer(options.fps);
+    for (;;) {
+        if (quitRequested())
+            return 1;
+        const bool over = runFrame(clockStep(), mode);
+        if (!over)
+            presenter.present(cellGrid);
+        // Polled before the end test, so a waiting key is consumed even then.
+        const PresenterInput input = presenter.poll();
+        if (input == PresenterInput::escape || over)
+            return 0;
+        if (input == PresenterInput::quit)
+            return 1;
+        pacer.waitForNextFrame(quitRequested);
+    }
+}
+
+// The show on the terminal, from set-up to giving it back.
+int playOnTerminal(const Options& options)
+{
+    // A quit asked for while loading: there is no show to set up.
+    if (quitRequested())
+        return 1;
+    TerminalPresenter terminal;
+    int status = 1;
+    std::string failure;
+    try {
+        if (terminal.setUp(say)) {
+            startPlayback();
+            status = runShow(terminal, options);
+        } else {
+            failure = terminal.problem();
+        }
+    } catch (const std::exception& error) {
+        failure = error.what();
+        status = 1;
+    }
+    shutdownSound();
+    terminal.shutDown();
+    if (!failure.empty())
+        std::fprintf(stderr, "quorvalenti: %s\n", failure.c_str());
+    return status;
+}
+
+}  // namespace
+
+int runProgram(const Options& options)
+{
+    // The headless runs never touch the terminal.
+    const bool headless = options.bench || options.screenshotSeconds >= 0.0;
+    // Checked before loading, so nothing is loaded for a show that has
+    // nowhere to go.
+    if (!headless && !openConsole()) {
+        std::fprintf(stderr, "quorvalenti: the show needs a terminal, and this process has none\n");
+        return 1;
+    }
+    if (!headless)
+        installQuitHandlers();
+
+    std::printf("\nQuorvalenti by Hexmoira\n");
+    std::printf("\nloading\n");
+    std::fflush(stdout);
+    if (!loadAll(options))
+        return 1;
+
+    if (!headless)
+        return playOnTerminal(options);
+    const int status = options.bench ? runBench(options.fixedFps, cellMode(options))
+                                     : runScreenshot(options.fixedFps, cellMode(options), options.screenshotSeconds,
+                                                     options.screenshotFile.c_str());
+    shutdownSound();
+    return status;
+}

@@ -1,0 +1,138 @@
+#include "platform/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "text/code_page.h"
+#include "text/font_glyphs.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    ConsoleRgb at(int x, int y) const
+    {
+        const std::uint8_t* p = &rgb[(y * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// Reads an 8-bit RGB PNG back with libpng; empty when it is not one.
+Picture readPng(const char* path)
+{
+    Picture picture;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return picture;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+            picture.width = static_cast<int>(png_get_image_width(png, info));
+            picture.height = static_cast<int>(png_get_image_height(png, info));
+            picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+            for (int y = 0; y < picture.height; ++y)
+                png_read_row(png, &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3], nullptr);
+            png_read_end(png, nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return picture;
+}
+
+bool operator==(ConsoleRgb a, ConsoleRgb b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+std::uint16_t cell(int character, int attribute) { return static_cast<std::uint16_t>(character | attribute << 8); }
+
+class Screenshot : public ::testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove(path); }
+
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("screenshot_test_" + std::to_string(::getpid()) + ".png");
+    CellGrid cells{};
+};
+
+// Each cell is its glyph, bit 0 of a row byte leftmost, in the attribute's
+// foreground colour on its background colour.
+TEST_F(Screenshot, CellsBecomeGlyphsInTheirColours)
+{
+    struct Placed {
+        int column, row, character, attribute;
+    };
+    const Placed placed[] = {
+        {0, 0, 219, 0x0e},    // full block: all yellow
+        {79, 0, 32, 0x40},    // space: all red paper
+        {0, 49, 'A', 0x1f},   // white on blue
+        {79, 49, 176, 0x8a},  // light shade: light green on dark grey
+        {40, 25, 'g', 0xf0},  // black on white
+    };
+    for (const Placed& p : placed)
+        cells[p.row * 80 + p.column] = cell(p.character, p.attribute);
+    ASSERT_EQ(writeScreenshot(cells, path.c_str()), "");
+
+    const Picture picture = readPng(path.c_str());
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 600);
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.character);
+        int ink = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool set = (fontGlyphs[p.character * 12 + y] >> x & 1) != 0;
+                ink += set;
+                const ConsoleRgb expected = consoleRgb[set ? p.attribute & 15 : p.attribute >> 4];
+                ASSERT_TRUE(picture.at(p.column * 8 + x, p.row * 12 + y) == expected) << x << "," << y;
+            }
+        if (p.character == 219) {
+            EXPECT_EQ(ink, 96);
+        } else if (p.character != 32) {
+            EXPECT_GT(ink, 0);
+        }
+    }
+    // Cells left at 0 are the blank glyph on black.
+    EXPECT_TRUE(picture.at(8 * 10 + 3, 12 * 10 + 5) == consoleRgb[0]);
+}
+
+TEST_F(Screenshot, RenderingMatchesTheFileAndMirrorsNoGlyph)
+{
+    // 'L' tells left from right and top from bottom.
+    cells.fill(cell('L', 0x07));
+    auto pixels = std::make_unique<ScreenshotPixels>();
+    renderCells(cells, *pixels);
+    ASSERT_EQ(writeScreenshot(cells, path.c_str()), "");
+    const Picture picture = readPng(path.c_str());
+    ASSERT_EQ(picture.rgb.size(), pixels->size());
+    EXPECT_TRUE(std::equal(picture.rgb.begin(), picture.rgb.end(), pixels->begin()));
+
+    int leftInk = 0, rightInk = 0;
+    for (int y = 0; y < 12; ++y) {
+        leftInk += picture.at(1, y) == consoleRgb[7];
+        rightInk += picture.at(6, y) == consoleRgb[7];
+    }
+    EXPECT_GT(leftInk, rightInk);
+}
+
+TEST_F(Screenshot, UnwritableFileFailsNamingIt)
+{
+    const std::string missing = (path / "no" / "such.png").string();
+    const std::string message = writeScreenshot(cells, missing.c_str());
+    EXPECT_NE(message.find(missing), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "program/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct CommandLine {
+    std::vector<const char*> words;
+    bool accepted;
+    Options expected;
+    const char* problemNames = "";  // a part of the one-line problem
+};
+
+TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
+{
+    const auto with = [](auto change) {
+        Options options;
+        change(options);
+        return options;
+    };
+    const CommandLine cases[] = {
+        {{"quorvalenti"}, true, {}},
+        {{"quorvalenti", "ascii", "hello", "-x", "-"}, true, {}},
+        {{"quorvalenti", "--fps", "30"}, true, with([](Options& o) { o.fps = 30; })},
+        {{"quorvalenti", "--fps=0"}, true, with([](Options& o) { o.fps = 0; })},
+        {{"quorvalenti", "--fps", "1000", "--fps", "24"}, true, with([](Options& o) { o.fps = 24; })},
+        {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
+        {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
+        {{"quorvalenti", "ascii", "--help"}, true, with([](Options& o) { o.help = true; })},
+        {{"quorvalenti", "--fsp", "30"}, false, {}, "--fsp"},
+        {{"quorvalenti", "--"}, false, {}, "--"},
+        {{"quorvalenti", "--fps"}, false, {}, "--fps"},
+        {{"quorvalenti", "--fps", "fast"}, false, {}, "fast"},
+        {{"quorvalenti", "--fps", "-1"}, false, {}, "-1"},
+        {{"quorvalenti", "--fps", "1001"}, false, {}, "1001"},
+        {{"quorvalenti", "--fps", "30x"}, false, {}, "30x"},
+        {{"quorvalenti", "--fps="}, false, {}, "--fps"},
+        {{"quorvalenti", "--fixed-fps", "0"}, false, {}, "--fixed-fps"},
+        {{"quorvalenti", "--silent=yes"}, false, {}, "--silent"},
+    };
+    for (const CommandLine& line : cases) {
+        std::string trace;
+        for (const char* word : line.words)
+            trace += std::string(word) + " ";
+        SCOPED_TRACE(trace);
+        Options options;
+        std::string problem;
+        ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
+        if (line.accepted) {
+            EXPECT_EQ(options.help, line.expected.help);
+            EXPECT_EQ(options.fps, line.expected.fps);
+            EXPECT_EQ(options.silent, line.expected.silent);
+            EXPECT_EQ(options.fixedFps, line.expected.fixedFps);
+        } else {
+            EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(Options, AsciiIsTheExactWordAnywhere)
+{
+    const struct {
+        std::vector<const char*> words;
+        bool ascii;
+    } cases[] = {
+        {{"quorvalenti"}, false},
+        {{"quorvalenti", "ascii"}, true},
+        {{"quorvalenti", "--fps", "30", "ascii", "ascii"}, true},
+        {{"ascii"}, true},  // the program's own name counts too
+        {{"quorvalenti", "ASCII"}, false},
+        {{"quorvalenti", "-ascii"}, false},
+        {{"quorvalenti", "--ascii"}, false},
+        {{"quorvalenti", "ascii2"}, false},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(line.words.back());
+        Options options;
+        std::string problem;
+        parseOptions(line.words, options, problem);  // "--ascii" is an unknown option besides
+        EXPECT_EQ(options.ascii, line.ascii);
+    }
+}
+
+}  // namespace

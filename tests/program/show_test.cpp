@@ -1,0 +1,123 @@
+// The whole show, headless, on the generated song and mesh: the program's
+// --bench.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "scenes/scene_catalogue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program, with the song and the mesh generated beside it.
+const fs::path program = QUORVALENTI_PROGRAM;
+
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+// A path quoted for the shell (our build paths hold no quote).
+std::string quoted(const fs::path& path)
+{
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
+// Runs `executable` in `directory`; standard output is captured.
+Output runIn(const fs::path& directory, const fs::path& executable, const std::string& arguments)
+{
+    std::string line = "cd ";
+    line += quoted(directory);
+    line += " && ";
+    line += quoted(executable);
+    line += ' ';
+    line += arguments;
+    Output output;
+    std::FILE* pipe = ::popen(line.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.text.append(buffer, got);
+    const int wait = ::pclose(pipe);
+    output.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return output;
+}
+
+Output runInProgramDirectory(const std::string& arguments, const fs::path& executable = program)
+{
+    return runIn(program.parent_path(), executable, arguments);
+}
+
+// The word after `label` on the line that begins with it, or "".
+std::string fieldAfter(const std::string& text, const std::string& label)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(label, 0) == 0) {
+            std::istringstream rest(line.substr(label.size()));
+            std::string word;
+            rest >> word;
+            return word;
+        }
+    return "";
+}
+
+const char* const digestLabel = "digest of the converted grids:";
+
+// One test, as each run of the show takes a while: the bench runs every
+// scene and ends at the wrap; a second bench run converts the very same
+// grids.
+TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
+{
+    const Output bench = runInProgramDirectory("--bench");
+    ASSERT_EQ(bench.status, 0) << bench.text;
+    EXPECT_EQ(bench.text.rfind("\nQuorvalenti by Hexmoira\n\nloading\n.......", 0), 0u) << bench.text;
+    for (const Scene& scene : sceneCatalogue)
+        EXPECT_GT(std::atol(fieldAfter(bench.text, scene.name).c_str()), 0) << scene.name << "\n" << bench.text;
+    EXPECT_GT(std::atol(fieldAfter(bench.text, "greyRemap").c_str()), 1000);
+    EXPECT_EQ(fieldAfter(bench.text, "greyRemap"), fieldAfter(bench.text, "convert1x1"));
+    EXPECT_NE(bench.text.find("end: the song wrapped to order 0 after the end was armed\n"), std::string::npos)
+        << bench.text;
+    const std::string digest = fieldAfter(bench.text, digestLabel);
+    ASSERT_EQ(digest.size(), 16u) << bench.text;
+
+    const Output again = runInProgramDirectory("--bench");
+    ASSERT_EQ(again.status, 0) << again.text;
+    EXPECT_EQ(fieldAfter(again.text, digestLabel), digest);
+    for (const Scene& scene : sceneCatalogue)
+        EXPECT_EQ(fieldAfter(again.text, scene.name), fieldAfter(bench.text, scene.name)) << scene.name;
+}
+
+// Start-up stops at the mesh scene's loader, after four dots, with one line
+// naming the file; the sound is never started.
+TEST(Show, MissingMeshEndsStartUp)
+{
+    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "vor_lek.3DS.ork"))
+        GTEST_SKIP() << "the installed mesh would be read";
+    std::string pattern = (fs::temp_directory_path() / "show_test.XXXXXX").string();
+    const fs::path directory = ::mkdtemp(pattern.data());
+    const Output run = runIn(directory, program, "--bench 2>errors");
+    std::ifstream errorsFile(directory / "errors");
+    const std::string errors{std::istreambuf_iterator<char>(errorsFile), {}};
+    fs::remove_all(directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n....");
+    EXPECT_NE(errors.find("vor_lek.3DS.ork"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+}  // namespace
