@@ -63,6 +63,24 @@ TEST(FontGlyphs, EveryGlyphButTheBlanksHasInk)
     EXPECT_EQ(printable.size(), 126u - 33u + 1u);
 }
 
+// A quadrant is 4 columns by 6 rows; its level is its ink in sixteenths of
+// its 24 pixels. No printable glyph fills one beyond level 10, so the
+// brightest greys all fall to the heaviest printable glyph.
+TEST(FontGlyphs, NoPrintableQuadrantMeasuresAboveTen)
+{
+    for (int c = 32; c < 127; ++c) {
+        const Rows rows = glyph(c);
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            const int firstRow = quadrant / 2 * 6;
+            const unsigned columns = quadrant % 2 == 0 ? 0x0fu : 0xf0u;
+            int pixels = 0;
+            for (int row = firstRow; row < firstRow + 6; ++row)
+                pixels += std::popcount(static_cast<unsigned>(rows[row] & columns));
+            EXPECT_LE(pixels * 16 / 24, 10) << "character " << c << " quadrant " << quadrant;
+        }
+    }
+}
+
 // Bit 0 is the leftmost column, so a stroke that starts at the top right has
 // its high bits set in its first row.
 TEST(FontGlyphs, LeftmostPixelIsBitZero)

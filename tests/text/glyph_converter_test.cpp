@@ -87,6 +87,33 @@ TEST(GlyphTable, MatchesQuadrantInk)
     }
 }
 
+// The show reads only uniform indices, one grey level in all four nibbles:
+// levels 0-7 climb through eight distinct characters, and from level 8 on
+// every level falls to "0", the heaviest printable glyph, since no printable
+// quadrant measures above 10.
+TEST(GlyphTable, UniformGreysClimbThroughDistinctCharacters)
+{
+    GlyphConverter printable;
+    printable.buildTable(0xffff);
+    const std::string expected = " :=)lCQ#00000000";
+
+    // One pixel per level, in the middle of its band of greens.
+    std::uint32_t ramp[16];
+    for (int level = 0; level < 16; ++level)
+        ramp[level] = static_cast<std::uint32_t>(level * 16 + 8) << 8;
+    std::uint16_t cells[16] = {};
+    printable.convert1x1(ramp, {0, 0, 16, 1}, 16, 0, 0, cells);
+
+    std::string fromTable;
+    std::string fromPixels;
+    for (int level = 0; level < 16; ++level) {
+        fromTable += static_cast<char>(printable.lookupTable()[level * 0x1111] & 0xff);
+        fromPixels += static_cast<char>(cells[level] & 0xff);
+    }
+    EXPECT_EQ(fromTable, expected);
+    EXPECT_EQ(fromPixels, expected);
+}
+
 // Brightness is the green channel alone, four bits of it per quadrant.
 TEST(GlyphIndex, FormedFromGreenLevels)
 {
