@@ -49,16 +49,6 @@ constexpr bool fitsSceneList()
 }
 static_assert(fitsSceneList());
 
-// Every routine the timeline runs has a name the benchmark run can report.
-constexpr bool everySceneCatalogued()
-{
-    for (const TimelineRow& row : timeline)
-        if (!sceneName(row.scene))
-            return false;
-    return true;
-}
-static_assert(everySceneCatalogued());
-
 }  // namespace
 
 SceneList scenesAt(int order)

@@ -48,6 +48,9 @@ TEST(Timeline, EveryRoutineHasItsCatalogueName)
     for (const Scene& scene : sceneCatalogue)
         EXPECT_STREQ(sceneName(scene.draw), scene.name);
     EXPECT_EQ(sceneName(nullptr), nullptr);
+    for (int order = -2; order <= 40; ++order)
+        for (SceneFn scene : scenesAt(order))
+            EXPECT_NE(sceneName(scene), nullptr) << "order " << order;
 }
 
 }  // namespace
