@@ -15,6 +15,8 @@ int stepsPerSecond = 60;
 std::int64_t steps = 0;
 std::int64_t renderedFrames = 0;
 std::array<float, 2 * audioBlockFrames> blockSamples;
+AudioListener listener = nullptr;
+void* listenerContext = nullptr;
 
 bool openFixedStep(AudioRenderFn render, std::string&)
 {
@@ -39,6 +41,8 @@ void advanceFixedStep()
     while (renderedFrames < due) {
         const auto frames = static_cast<int>(std::min<std::int64_t>(due - renderedFrames, audioBlockFrames));
         renderBlock({blockSamples.data(), frames, AudioClock::now(), -frames});
+        if (listener)
+            listener(listenerContext, blockSamples.data(), frames);
         renderedFrames += frames;
     }
 }
@@ -48,6 +52,12 @@ void advanceFixedStep()
 void setFixedStepRate(int rate)
 {
     stepsPerSecond = rate;
+}
+
+void setFixedStepListener(AudioListener listenTo, void* context)
+{
+    listener = listenTo;
+    listenerContext = context;
 }
 
 const AudioOutput fixedStepAudioOutput = {openFixedStep, startFixedStep, stopFixedStep, closeFixedStep,

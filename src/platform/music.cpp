@@ -211,7 +211,8 @@ bool openOutput(const SoundSetup& setup, SoundStart& start)
 {
     std::string reason;
     if (setup.fixedFps > 0) {
-        renderForNobody();
+        if (!setup.recorded)
+            renderForNobody();
         setFixedStepRate(setup.fixedFps);
         output = &fixedStepAudioOutput;
         return fixedStepAudioOutput.open(renderBlock, reason);
@@ -284,6 +285,11 @@ SoundStart startSound(const SoundSetup& setup)
         return missing;
     }
     return startSoundFromFile(path, setup);
+}
+
+double songLengthSeconds()
+{
+    return song ? song->get_duration_seconds() : 0.0;
 }
 
 void startPlayback()

@@ -31,6 +31,7 @@ constexpr const char* songFileName = "VORNIK.IT";
 struct SoundSetup {
     bool silent = false;  // the silent output even when there is a sound card
     int fixedFps = 0;     // above 0: a fixed-step session, 1/fixedFps s per clockStep
+    bool recorded = false;  // a fixed-step session whose sound is kept: rendered at full quality
 };
 
 // How starting a session went.
@@ -50,6 +51,9 @@ SoundStart startSound(const SoundSetup& setup = {});
 // The same with a module file named by the caller, or held in memory.
 SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup);
 SoundStart startSoundFromMemory(std::span<const std::uint8_t> module, const SoundSetup& setup);
+
+// One pass of the loaded song, in seconds; 0 when none is loaded.
+double songLengthSeconds();
 
 // Starts the song from its beginning.
 void startPlayback();

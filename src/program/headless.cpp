@@ -8,11 +8,18 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/song_position.h"
+#include "platform/cast_recorder.h"
+#include "platform/keyboard.h"
 #include "platform/music.h"
 #include "platform/screenshot.h"
+#include "platform/video_recorder.h"
 #include "program/frame_path.h"
+#include "program/record_progress.h"
 #include "scenes/scene_catalogue.h"
+#include "scenes/timeline.h"
 
 namespace {
 
@@ -56,6 +63,7 @@ enum class ShowEnd {
     wrapped,      // back at order 0 after the end was armed
     reachedTime,  // at the song time asked for
     tooLong,
+    stopped,      // the frame's presenter or the user stopped it
 };
 
 struct ShowRun {
@@ -65,13 +73,12 @@ struct ShowRun {
 };
 
 // Plays the song from its start, one frame per 1/fps s, until the show ends,
-// or until the frame at song time stopSeconds when that is not negative.
-// onFrame sees every converted grid.
+// or until frame `lastFrame` when that is not negative. onFrame(frame) sees
+// every converted grid; when it returns false, the run stops there.
 template <typename OnFrame>
-ShowRun runFixedStep(int fps, CellMode mode, double stopSeconds, StageTimer* timer, OnFrame onFrame)
+ShowRun runFixedStep(int fps, CellMode mode, long lastFrame, StageTimer* timer, OnFrame onFrame)
 {
-    const double limit = stopSeconds >= 0.0 ? stopSeconds : longestShowSeconds;
-    const long lastFrame = static_cast<long>(std::floor(limit * fps));
+    const long finalFrame = lastFrame >= 0 ? lastFrame : static_cast<long>(longestShowSeconds * fps);
     ShowRun run;
     startPlayback();
     for (long frame = 0;; ++frame) {
@@ -81,15 +88,139 @@ ShowRun runFixedStep(int fps, CellMode mode, double stopSeconds, StageTimer* tim
             run.end = ShowEnd::wrapped;
             return run;
         }
-        onFrame();
-        if (frame == lastFrame) {
-            run.end = stopSeconds >= 0.0 ? ShowEnd::reachedTime : ShowEnd::tooLong;
+        if (!onFrame(frame)) {
+            run.end = ShowEnd::stopped;
+            return run;
+        }
+        if (frame == finalFrame) {
+            run.end = lastFrame >= 0 ? ShowEnd::reachedTime : ShowEnd::tooLong;
             return run;
         }
     }
 }
 
 double milliseconds(float seconds) { return seconds * 1000.0; }
+
+// The time the frame path spends, in two sums: the scenes drawing, and the
+// frame turned into cells.
+class SumTimer final : public StageTimer {
+public:
+    void record(const char* stage, StageClock::duration spent) override
+    {
+        const double seconds = std::chrono::duration<double>(spent).count();
+        const bool converting = std::strcmp(stage, "greyRemap") == 0 || std::strcmp(stage, "convert1x1") == 0;
+        (converting ? convertingSeconds : drawingSeconds) += seconds;
+    }
+
+    double drawingSeconds = 0.0;
+    double convertingSeconds = 0.0;
+};
+
+// The scene or scenes of the song's order, for the progress line.
+std::string scenesNow()
+{
+    std::string names;
+    for (const SceneFn draw : scenesAt(songOrder)) {
+        if (!names.empty())
+            names += '+';
+        const char* name = sceneName(draw);
+        names += name ? name : "?";
+    }
+    return names.empty() ? "-" : names;
+}
+
+std::string megabytes(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "?";
+    std::fseek(file, 0, SEEK_END);
+    const long bytes = std::ftell(file);
+    std::fclose(file);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+struct Recorded {
+    int status = 1;
+    long frames = 0;
+    double wallSeconds = 0.0;
+};
+
+// Runs the show into a recorder (VideoRecorder or CastRecorder) from frame
+// `first` to `last` (to the end of the show when negative).
+template <typename Recorder>
+Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
+                SumTimer& timer)
+{
+    Recorded result;
+    if (quitRequested() || !recorder.setUp(nullptr)) {
+        if (!quitRequested())
+            std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+        return result;
+    }
+    const long expected = last >= 0 ? last - first + 1
+                                     : std::lround(songLengthSeconds() * fps) - first;
+    RecordProgress progress(stderr, isatty(STDERR_FILENO) != 0, expected);
+
+    const StageClock::time_point start = StageClock::now();
+    const ShowRun run = runFixedStep(fps, mode, last, &timer, [&](long frame) {
+        if (quitRequested())
+            return false;
+        if (frame < first)
+            return true;
+        if (!recorder.present(cellGrid))
+            return false;
+        ++result.frames;
+        progress.update(result.frames, scenesNow().c_str());
+        return true;
+    });
+    // The sound of the last frame's 1/fps s is heard with the next step;
+    // after the show's wrap it has been already.
+    if (run.end == ShowEnd::reachedTime && needsLastSound)
+        clockStep();
+    progress.finish();
+
+    if (quitRequested()) {
+        recorder.shutDown();
+        std::fprintf(stderr, "quorvalenti: recording stopped; nothing written\n");
+        return result;
+    }
+    if (run.end == ShowEnd::stopped || run.end == ShowEnd::tooLong || result.frames == 0) {
+        recorder.shutDown();
+        if (run.end == ShowEnd::stopped)
+            std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+        else if (run.end == ShowEnd::tooLong)
+            std::fprintf(stderr, "quorvalenti: no end after %.0f s of song; nothing written\n", longestShowSeconds);
+        else
+            std::fprintf(stderr, "quorvalenti: the show ends at %.2f s of song, before the recording begins\n",
+                         run.songSeconds);
+        return result;
+    }
+    if (!recorder.finish()) {
+        std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+        return result;
+    }
+    result.wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
+    result.status = 0;
+    return result;
+}
+
+void printRecorded(const RecordRequest& request, const Recorded& done, int fps, long first, const char* what)
+{
+    std::printf("%s: %s, %ld frames at %d per second (%.3f s of song from %.3f s), %s\n", request.file.c_str(),
+                what, done.frames, fps, static_cast<double>(done.frames) / fps, static_cast<double>(first) / fps,
+                megabytes(request.file).c_str());
+    std::printf("made in %.2f s: %.0f frames per second, %.1fx real time\n", done.wallSeconds,
+                static_cast<double>(done.frames) / done.wallSeconds,
+                static_cast<double>(done.frames) / fps / done.wallSeconds);
+}
+
+void printTimes(const char* name, double seconds, double wallSeconds)
+{
+    std::printf("  %-24s %7.2f s %5.1f%%\n", name, seconds, 100.0 * seconds / wallSeconds);
+}
 
 }  // namespace
 
@@ -109,7 +240,10 @@ int runBench(int fps, CellMode mode)
     std::uint64_t digest = gridDigestStart;
 
     const StageClock::time_point start = StageClock::now();
-    const ShowRun run = runFixedStep(fps, mode, -1.0, &timer, [&] { digest = gridDigest(digest, cellGrid); });
+    const ShowRun run = runFixedStep(fps, mode, -1, &timer, [&](long) {
+        digest = gridDigest(digest, cellGrid);
+        return true;
+    });
     const double wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
 
     std::printf("\n\n%-14s %8s %11s %11s\n", "stage", "frames", "median ms", "max ms");
@@ -139,7 +273,8 @@ int runBench(int fps, CellMode mode)
 
 int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
 {
-    const ShowRun run = runFixedStep(fps, mode, seconds, nullptr, [] {});
+    const auto frame = static_cast<long>(std::floor(seconds * fps));
+    const ShowRun run = runFixedStep(fps, mode, frame, nullptr, [](long) { return true; });
     // The loading line is not ended yet.
     std::printf("\n\n");
     std::fflush(stdout);
@@ -155,5 +290,53 @@ int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
     }
     std::printf("%s: the console at %.3f s of song (frame %ld from 0, order %d, row %d)\n", path,
                 run.songSeconds, run.frames - 1, songOrder, songRow);
+    return 0;
+}
+
+int runRecord(int fps, CellMode mode, const RecordRequest& request)
+{
+    // The loading line is not ended yet.
+    std::printf("\n\n");
+    std::fflush(stdout);
+    RecordingFormat format = RecordingFormat::mp4;
+    recordingFormatOf(request.file, format);
+    const auto first = static_cast<long>(std::floor(request.from * fps));
+    const long last = request.to >= 0.0 ? std::max(first, static_cast<long>(std::floor(request.to * fps)) - 1) : -1;
+    SumTimer timer;
+
+    if (format == RecordingFormat::cast) {
+        CastRecorder cast(request.file, "Quorvalenti", fps);
+        const Recorded done = record(cast, fps, mode, first, last, false, timer);
+        if (done.status == 0)
+            printRecorded(request, done, fps, first, "asciicast v2, 80x50");
+        return done.status;
+    }
+
+    VideoRecorder video({.path = request.file,
+                         .format = format,
+                         .scale = request.scale,
+                         .lossless = request.lossless,
+                         .fps = fps,
+                         .firstFrame = first});
+    const Recorded done = record(video, fps, mode, first, last, true, timer);
+    if (done.status != 0)
+        return done.status;
+    const char* codecs = format == RecordingFormat::webm ? "VP9 and Opus"
+                         : request.lossless            ? "FFV1 and FLAC"
+                                                       : "H.264 and AAC";
+    char what[64];
+    std::snprintf(what, sizeof what, "%dx%d, %s", screenshotWidth * request.scale, screenshotHeight * request.scale,
+                  codecs);
+    printRecorded(request, done, fps, first, what);
+    const RecordingTimes& spent = video.times();
+    const double accounted = timer.drawingSeconds + timer.convertingSeconds + spent.paintingCells +
+                             spent.convertingColours + spent.encodingVideo + spent.encodingAudio;
+    printTimes("drawing (scenes)", timer.drawingSeconds, done.wallSeconds);
+    printTimes("converting to cells", timer.convertingSeconds, done.wallSeconds);
+    printTimes("painting cells", spent.paintingCells, done.wallSeconds);
+    printTimes("converting colours", spent.convertingColours, done.wallSeconds);
+    printTimes("encoding video", spent.encodingVideo, done.wallSeconds);
+    printTimes("encoding audio", spent.encodingAudio, done.wallSeconds);
+    printTimes("the song and the rest", done.wallSeconds - accounted, done.wallSeconds);
     return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/frame.h"
 #include "text/converters.h"
@@ -21,6 +22,20 @@ int runBench(int fps, CellMode mode);
 // --screenshot: the show up to `seconds` of song time, then the console as it
 // would look then, written to `path` as a PNG. Returns the exit status.
 int runScreenshot(int fps, CellMode mode, double seconds, const char* path);
+
+// --record: the show, or the song time from `from` to `to` seconds when
+// `to` is not negative, recorded as it runs into `file`, whose ending says
+// what kind of file to make: a video with the song, or a terminal
+// recording. Shows its progress on standard error. Ctrl-C (a quit request)
+// stops it; then, as after any failure, no file is left. Returns the exit status.
+struct RecordRequest {
+    std::string file;
+    double from = 0.0;
+    double to = -1.0;
+    int scale = 1;
+    bool lossless = false;
+};
+int runRecord(int fps, CellMode mode, const RecordRequest& request);
 
 // The digest --bench prints: 64-bit FNV-1a over the cells of every converted
 // grid in turn, starting from gridDigestStart.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/recording_file.h"
+
 namespace {
 
 constexpr int maxFps = 1000;
@@ -89,12 +91,83 @@ constexpr std::array optionRows = {
                   return false;
               },
               "FILE.png", [](Options& options, const char* value) { options.screenshotFile = value; }},
+    OptionRow{"--record", "FILE",
+              "run the show without terminal as fast as it goes, recording it with its\n"
+              "                    song into FILE: .mp4 (H.264, AAC), .mkv (the same), .webm (VP9, Opus),\n"
+              "                    or .cast (a terminal recording, without sound)",
+              [](Options& options, const char* value, std::string& problem) {
+                  RecordingFormat format;
+                  if (!recordingFormatOf(value, format)) {
+                      problem = std::string("--record cannot make '") + value + "': its name must end in " +
+                                recordingEndings;
+                      return false;
+                  }
+                  options.recordFile = value;
+                  if (options.fixedFps == 0)
+                      options.fixedFps = headlessFps;
+                  return true;
+              }},
+    OptionRow{"--record-seconds", "A:B", "record only the song time from A to B seconds",
+              [](Options& options, const char* value, std::string& problem) {
+                  const std::string_view span = value;
+                  const std::size_t colon = span.find(':');
+                  if (colon != std::string_view::npos) {
+                      const std::string from(span.substr(0, colon));
+                      const std::string to(span.substr(colon + 1));
+                      if (readSeconds(from.c_str(), options.recordFrom) && readSeconds(to.c_str(), options.recordTo) &&
+                          options.recordFrom < options.recordTo)
+                          return true;
+                  }
+                  problem = "--record-seconds takes two song times A:B with A before B, not '" + std::string(value) +
+                            "'";
+                  return false;
+              }},
+    OptionRow{"--scale", "N", "record each console pixel as an N x N square (1 to 4, default 1)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, 1, 4, options.recordScale))
+                      return true;
+                  problem = "--scale takes a whole number from 1 to 4, not '" + std::string(value) + "'";
+                  return false;
+              }},
+    OptionRow{"--lossless", nullptr, "record a .mkv with lossless picture (FFV1) and sound (FLAC)",
+              [](Options& options, const char*, std::string&) {
+                  options.lossless = true;
+                  return true;
+              }},
     OptionRow{"--help", nullptr, "print this help and exit",
               [](Options& options, const char*, std::string&) {
                   options.help = true;
                   return true;
               }},
 };
+
+bool given(std::span<const char* const> words, std::string_view name)
+{
+    return std::ranges::any_of(words, [name](std::string_view word) {
+        return word == name || (word.starts_with(name) && word.size() > name.size() && word[name.size()] == '=');
+    });
+}
+
+// The recording's own options need a recording, and one they fit.
+bool recordingOptionsAgree(std::span<const char* const> words, const Options& options, std::string& problem)
+{
+    RecordingFormat format = RecordingFormat::mp4;
+    const bool recording = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format);
+    for (const char* name : {"--record-seconds", "--scale", "--lossless"})
+        if (!recording && given(words, name)) {
+            problem = std::string(name) + " goes with --record FILE";
+            return false;
+        }
+    if (options.lossless && format != RecordingFormat::mkv) {
+        problem = "--lossless needs a .mkv file to record into";
+        return false;
+    }
+    if (given(words, "--scale") && format == RecordingFormat::cast) {
+        problem = "--scale has no meaning for a .cast, which records characters";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -147,7 +220,7 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
             row->applySecond(options, words[++i]);
         }
     }
-    return true;
+    return recordingOptionsAgree(words, options, problem);
 }
 
 std::string usageText()

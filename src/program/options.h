@@ -17,6 +17,11 @@ struct Options {
     bool bench = false;            // time every scene over the whole show
     double screenshotSeconds = -1; // at or above 0: picture the console at this song time
     std::string screenshotFile;    // ... into this PNG file
+    std::string recordFile;        // not empty: record the show into this video or .cast file
+    double recordFrom = 0.0;       // ... from this song time
+    double recordTo = -1.0;        // ... to this one; below 0: to the end of the show
+    int recordScale = 1;           // ... each console pixel as a square this wide
+    bool lossless = false;         // ... a .mkv with lossless picture and sound
 };
 
 // Reads `words` (the program's name first): the "--" options and the word

@@ -13,6 +13,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/music.h"
+#include "platform/recording_file.h"
 #include "platform/terminal_presenter.h"
 #include "program/frame_path.h"
 #include "program/headless.h"
@@ -60,7 +61,12 @@ bool loadAll(const Options& options)
     frameBuffer.fill(0);
     if (!loadScenes())
         return false;
-    const SoundStart sound = startSound({.silent = options.silent, .fixedFps = options.fixedFps});
+    // A video keeps the song's sound; a terminal recording has none.
+    RecordingFormat format = RecordingFormat::cast;
+    const bool keepSound = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format) &&
+                           format != RecordingFormat::cast;
+    const SoundStart sound =
+        startSound({.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound});
     if (!sound.notice.empty())
         say(sound.notice);
     if (!sound) {
@@ -131,14 +137,15 @@ int playOnTerminal(const Options& options)
 int runProgram(const Options& options)
 {
     // The headless runs never touch the terminal.
-    const bool headless = options.bench || options.screenshotSeconds >= 0.0;
+    const bool headless = options.bench || options.screenshotSeconds >= 0.0 || !options.recordFile.empty();
     // Checked before loading, so nothing is loaded for a show that has
     // nowhere to go.
     if (!headless && !openConsole()) {
         std::fprintf(stderr, "quorvalenti: the show needs a terminal, and this process has none\n");
         return 1;
     }
-    if (!headless)
+    // A recording stops cleanly on Ctrl-C, leaving no file.
+    if (!headless || !options.recordFile.empty())
         installQuitHandlers();
 
     std::printf("\nQuorvalenti by Hexmoira\n");
@@ -149,7 +156,14 @@ int runProgram(const Options& options)
 
     if (!headless)
         return playOnTerminal(options);
-    const int status = options.bench ? runBench(options.fixedFps, cellMode(options))
+    const int status = !options.recordFile.empty()
+                           ? runRecord(options.fixedFps, cellMode(options),
+                                       {.file = options.recordFile,
+                                        .from = options.recordFrom,
+                                        .to = options.recordTo,
+                                        .scale = options.recordScale,
+                                        .lossless = options.lossless})
+                       : options.bench ? runBench(options.fixedFps, cellMode(options))
                                      : runScreenshot(options.fixedFps, cellMode(options), options.screenshotSeconds,
                                                      options.screenshotFile.c_str());
     shutdownSound();

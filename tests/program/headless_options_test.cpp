@@ -54,11 +54,66 @@ TEST(HeadlessOptions, BenchAndScreenshot)
     }
 }
 
+struct RecordLine {
+    std::vector<const char*> words;
+    bool accepted;
+    const char* file;
+    double from;
+    double to;
+    int scale;
+    bool lossless;
+    const char* problemNames;  // a part of the one-line problem
+};
+
+// --record and its own options, which make sense only with it.
+TEST(HeadlessOptions, Record)
+{
+    const RecordLine cases[] = {
+        {{"q", "--record", "a.mp4"}, true, "a.mp4", 0.0, -1.0, 1, false, ""},
+        {{"q", "--record", "A.MKV", "--lossless", "--scale=3"}, true, "A.MKV", 0.0, -1.0, 3, true, ""},
+        {{"q", "--record-seconds", "1.5:20", "--record", "b.webm"}, true, "b.webm", 1.5, 20.0, 1, false, ""},
+        {{"q", "--record", "c.cast", "--record-seconds", "0:1"}, true, "c.cast", 0.0, 1.0, 1, false, ""},
+        {{"q", "--record", "a.avi"}, false, "", 0, 0, 0, false, ".mp4, .mkv, .webm or .cast"},
+        {{"q", "--record", "mp4"}, false, "", 0, 0, 0, false, "'mp4'"},
+        {{"q", "--record"}, false, "", 0, 0, 0, false, "--record FILE"},
+        {{"q", "--record", "a.mp4", "--record-seconds", "5:5"}, false, "", 0, 0, 0, false, "A before B"},
+        {{"q", "--record", "a.mp4", "--record-seconds", "5"}, false, "", 0, 0, 0, false, "'5'"},
+        {{"q", "--record", "a.mp4", "--record-seconds", "1:x"}, false, "", 0, 0, 0, false, "'1:x'"},
+        {{"q", "--record", "a.mp4", "--scale", "5"}, false, "", 0, 0, 0, false, "1 to 4"},
+        {{"q", "--record", "a.mp4", "--lossless"}, false, "", 0, 0, 0, false, ".mkv"},
+        {{"q", "--record", "a.cast", "--scale", "2"}, false, "", 0, 0, 0, false, ".cast"},
+        {{"q", "--scale", "2"}, false, "", 0, 0, 0, false, "--record FILE"},
+        {{"q", "--lossless", "--bench"}, false, "", 0, 0, 0, false, "--lossless goes with --record"},
+    };
+    for (const RecordLine& line : cases) {
+        std::string trace;
+        for (const char* word : line.words)
+            trace += std::string(word) + " ";
+        SCOPED_TRACE(trace);
+        Options options;
+        std::string problem;
+        ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
+        if (line.accepted) {
+            EXPECT_EQ(options.recordFile, line.file);
+            EXPECT_EQ(options.recordFrom, line.from);
+            EXPECT_EQ(options.recordTo, line.to);
+            EXPECT_EQ(options.recordScale, line.scale);
+            EXPECT_EQ(options.lossless, line.lossless);
+            EXPECT_EQ(options.fixedFps, 60);
+        } else {
+            EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos);
+        }
+    }
+}
+
 TEST(HeadlessOptions, HelpListsThem)
 {
     const std::string usage = usageText();
     EXPECT_NE(usage.find("--bench"), std::string::npos);
     EXPECT_NE(usage.find("--screenshot SECONDS FILE.png"), std::string::npos);
+    EXPECT_NE(usage.find("--record FILE"), std::string::npos);
+    EXPECT_NE(usage.find("--record-seconds A:B"), std::string::npos);
 }
 
 }  // namespace
