@@ -8,7 +8,7 @@
 
 enum class RecordingFormat {
     mp4,   // H.264 and AAC
-    mkv,   // H.264 and AAC, or FFV1 and FLAC when lossless
+    mkv,   // H.264 and FLAC, or FFV1 and FLAC when lossless
     webm,  // VP9 and Opus
     cast,  // the terminal's bytes as an asciicast v2 recording
 };

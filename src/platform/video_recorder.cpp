@@ -53,8 +53,10 @@ const Codecs& codecsFor(RecordingFormat format, bool lossless)
 {
     static const Codecs h264Aac = {
         "mp4", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "aac", 256000};
-    static const Codecs mkvH264Aac = {
-        "matroska", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "aac", 256000};
+    // Matroska has no place for the AAC encoder's priming samples, which
+    // would put the sound 21 ms late; FLAC has none, and loses nothing.
+    static const Codecs mkvH264Flac = {
+        "matroska", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "flac", 0};
     // FFV1 in RGB keeps every pixel as drawn; FLAC every sample (24 bits).
     static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0};
     static const Codecs vp9Opus = {
@@ -66,7 +68,7 @@ const Codecs& codecsFor(RecordingFormat format, bool lossless)
         192000};
     switch (format) {
     case RecordingFormat::mkv:
-        return lossless ? ffv1Flac : mkvH264Aac;
+        return lossless ? ffv1Flac : mkvH264Flac;
     case RecordingFormat::webm:
         return vp9Opus;
     default:

@@ -176,10 +176,13 @@ Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long las
         progress.update(result.frames, scenesNow().c_str());
         return true;
     });
-    // The sound of the last frame's 1/fps s is heard with the next step;
-    // after the show's wrap it has been already.
-    if (run.end == ShowEnd::reachedTime && needsLastSound)
+    // The sound of the last frame's 1/fps s is heard with the next step, and
+    // the resampler looks a little further ahead; the recorder keeps only
+    // what belongs to the frames. After the show's wrap nothing follows.
+    if (run.end == ShowEnd::reachedTime && needsLastSound) {
         clockStep();
+        clockStep();
+    }
     progress.finish();
 
     if (quitRequested()) {
@@ -323,7 +326,8 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
         return done.status;
     const char* codecs = format == RecordingFormat::webm ? "VP9 and Opus"
                          : request.lossless            ? "FFV1 and FLAC"
-                                                       : "H.264 and AAC";
+                         : format == RecordingFormat::mkv ? "H.264 and FLAC"
+                                                          : "H.264 and AAC";
     char what[64];
     std::snprintf(what, sizeof what, "%dx%d, %s", screenshotWidth * request.scale, screenshotHeight * request.scale,
                   codecs);

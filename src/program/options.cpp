@@ -93,7 +93,7 @@ constexpr std::array optionRows = {
               "FILE.png", [](Options& options, const char* value) { options.screenshotFile = value; }},
     OptionRow{"--record", "FILE",
               "run the show without terminal as fast as it goes, recording it with its\n"
-              "                    song into FILE: .mp4 (H.264, AAC), .mkv (the same), .webm (VP9, Opus),\n"
+              "                    song into FILE: .mp4 (H.264, AAC), .mkv (H.264, FLAC), .webm (VP9, Opus),\n"
               "                    or .cast (a terminal recording, without sound)",
               [](Options& options, const char* value, std::string& problem) {
                   RecordingFormat format;

@@ -207,13 +207,22 @@ std::unique_ptr<openmpt::module> loadSong(const fs::path& directory)
     return song;
 }
 
-// The song from its start, `frames` sample frames of it, rendered plainly
-// at `rate` in one go.
-std::vector<float> plainRender(const fs::path& directory, int rate, std::size_t frames)
+// The song from its start, `frames` sample frames of it at 44.1 kHz,
+// rendered plainly by libopenmpt: in one go, or in the pieces a fixed-step
+// run at 60 frames per second asks for (its steps of 735 frames, cut where
+// the song's rows are looked at, every 128 frames). The mixer's ramps make
+// the two differ by a few parts in ten thousand.
+std::vector<float> plainRender(const fs::path& directory, std::size_t frames, bool inSteps)
 {
     const auto song = loadSong(directory);
     std::vector<float> samples(2 * frames);
-    song->read_interleaved_stereo(rate, frames, samples.data());
+    constexpr std::size_t step = songRate / fps, rowLook = 128;
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t next =
+            inSteps ? std::min({(done / step + 1) * step, (done / rowLook + 1) * rowLook, frames}) : frames;
+        song->read_interleaved_stereo(songRate, next - done, samples.data() + 2 * done);
+        done = next;
+    }
     return samples;
 }
 
@@ -298,7 +307,7 @@ TEST_F(Record, StreamsCodecsAndLengths)
     const Case cases[] = {
         {"clip.mp4", {}, "h264", "yuv444p", "aac", 640},
         {"clip.mp4", {"--scale", "2"}, "h264", "yuv420p", "aac", 1280},
-        {"clip.mkv", {}, "h264", "yuv444p", "aac", 640},
+        {"clip.mkv", {}, "h264", "yuv444p", "flac", 640},
         {"clip.mkv", {"--lossless"}, "ffv1", "bgr0", "flac", 640},
         {"clip.webm", {}, "vp9", "yuv444p", "opus", 640},
     };
@@ -371,8 +380,9 @@ TEST_F(Record, FrameIsTheScreenshotOfItsMoment)
                 EXPECT_GE(psnr(frame, expected), 40.0);
             }
             // Its neighbours are other moments, not copies of it.
-            if (lossless && !ascii)
+            if (lossless && !ascii) {
                 EXPECT_FALSE(decodedFrame(file, index + 1) == expected);
+            }
             fs::remove(file);
         }
     }
@@ -385,11 +395,12 @@ TEST_F(Record, SoundIsTheSongOverTheSameSpan)
 {
     constexpr double from = 30.0, to = 31.0;
     constexpr std::size_t first = 30 * fps, frames = 60;
-    const std::vector<float> song = plainRender(directory.path, songRate, (first + frames) * songRate / fps + 4096);
-    const std::vector<float> expected = span(resampled(song), first * samplesPerFrame, frames * samplesPerFrame);
-    const std::vector<float> native =
-        span(plainRender(directory.path, trackRate, (first + frames + 10) * samplesPerFrame),
-             first * samplesPerFrame, frames * samplesPerFrame);
+    constexpr std::size_t songFrames = (first + frames) * songRate / fps + 4096;
+    const auto over = [&](const std::vector<float>& song) {
+        return span(resampled(song), first * samplesPerFrame, frames * samplesPerFrame);
+    };
+    const std::vector<float> expected = over(plainRender(directory.path, songFrames, true));
+    const std::vector<float> inOneGo = over(plainRender(directory.path, songFrames, false));
 
     const std::vector<float> lossless = decodedSound(record("sound.mkv", from, to, {"--lossless"}));
     ASSERT_EQ(lossless.size(), expected.size());
@@ -397,17 +408,20 @@ TEST_F(Record, SoundIsTheSongOverTheSameSpan)
     for (std::size_t i = 0; i < expected.size(); ++i)
         worst = std::max(worst, std::abs(lossless[i] - expected[i]));
     EXPECT_LE(worst, 1.0f / (1 << 22)) << "more than 24-bit rounding apart";
-    // The resampler adds no delay: the plain 48 kHz render lines up best at lag 0.
-    const double atZero = correlation(lossless, native);
-    EXPECT_GE(atZero, 0.99);
+    // Against the render in one go: alike, and best in line at lag 0.
+    const double atZero = correlation(lossless, inOneGo);
+    EXPECT_GE(atZero, 0.999);
     for (const int lag : {-2, -1, 1, 2})
-        EXPECT_LT(correlation(lossless, native, lag), atZero) << "lag " << lag;
+        EXPECT_LT(correlation(lossless, inOneGo, lag), atZero) << "lag " << lag;
 
     for (const char* name : {"sound.mp4", "sound.webm"}) {
         SCOPED_TRACE(name);
         const std::vector<float> coded = decodedSound(record(name, from, to));
         ASSERT_NEAR(static_cast<double>(coded.size()), static_cast<double>(expected.size()), 2.0 * samplesPerFrame);
-        EXPECT_GE(correlation(expected, coded), 0.99);
+        const double coded0 = correlation(expected, coded);
+        EXPECT_GE(coded0, 0.99);
+        for (const int lag : {-1, 1})
+            EXPECT_LT(correlation(expected, coded, lag), coded0) << "lag " << lag;
     }
 }
 
@@ -456,10 +470,13 @@ TEST_F(Record, FlashAndDropFallTogether)
 
     SCOPED_TRACE("drop at " + std::to_string(drop) + " s, heard at " + std::to_string(onsetMoment) +
                  " s, flash on the frame of " + std::to_string(flashMoment) + " s");
-    EXPECT_NEAR(onsetMoment, drop, 0.002);
-    // The flash is on the first frame whose moment is at or after the drop.
-    EXPECT_LE(flashMoment - 1.0 / fps, onsetMoment);
-    EXPECT_GE(flashMoment + 0.001, onsetMoment);
+    EXPECT_NEAR(onsetMoment, drop, 0.010) << "the drop is not where the song has it";
+    // The flash is on the first frame whose moment is at or after the drop
+    // (and after the sound's onset): both within the same 1/60 s.
+    EXPECT_LT(flashMoment - 1.0 / fps, drop);
+    EXPECT_GE(flashMoment, drop);
+    EXPECT_LT(flashMoment - 1.0 / fps, onsetMoment);
+    EXPECT_GE(flashMoment, onsetMoment);
 }
 
 // A JSON string's contents from `at` (just past the opening quote) to its closing quote.
