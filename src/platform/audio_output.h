@@ -73,6 +73,6 @@ void setFixedStepRate(int stepsPerSecond);
 // Whoever wants the fixed-step output's sound (a recording): called with
 // every block as soon as it is rendered, interleaved stereo at
 // audioSampleRate, in the song's order. Null (the default) discards it.
-// Set before open; it lasts until set again.
+// It hears every block from the next one on, until set again.
 using AudioListener = void (*)(void* context, const float* samples, int frames);
 void setFixedStepListener(AudioListener listener, void* context);

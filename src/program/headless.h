@@ -1,6 +1,7 @@
-// The show without a terminal and without sound: the song advances by a
-// fixed step per frame and frames run as fast as the machine allows. Used to
-// time the scenes and to picture the console at any moment of the song.
+// The show without a terminal and without a sound card: the song advances
+// by a fixed step per frame and frames run as fast as the machine allows.
+// Used to time the scenes, to picture the console at any moment of the
+// song, and to record the show.
 // Both run after loading, in a fixed-step sound session of `fps` steps per
 // second; the song has not been started yet.
 #pragma once

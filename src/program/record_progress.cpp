@@ -28,6 +28,10 @@ RecordProgress::RecordProgress(std::FILE* stream, bool onTerminal, long expected
 void RecordProgress::update(long done, const char* scene)
 {
     const Clock::time_point now = Clock::now();
+    // The clock starts with the first frame recorded, after any frames
+    // run through to reach a clip's beginning.
+    if (done <= 1)
+        start = now;
     // Never 100% before the end: a show may run a little longer than expected.
     const double fraction = std::min(static_cast<double>(done) / static_cast<double>(expected), 0.99);
     const double elapsed = std::chrono::duration<double>(now - start).count();
