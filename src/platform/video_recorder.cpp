@@ -59,13 +59,18 @@ const Codecs& codecsFor(RecordingFormat format, bool lossless)
         "matroska", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "flac", 0};
     // FFV1 in RGB keeps every pixel as drawn; FLAC every sample (24 bits).
     static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0};
-    static const Codecs vp9Opus = {
-        "webm",
-        "libvpx-vp9",
-        false,
-        {{{"crf", "20"}, {"b", "0"}, {"deadline", "good"}, {"cpu-used", "5"}, {"row-mt", "1"}}},
-        "libopus",
-        192000};
+    // libvpx's good-quality modes take a tenth of a second and more per
+    // frame of shade dithering; its real-time mode keeps within about 45 dB.
+    static const Codecs vp9Opus = {"webm",
+                                   "libvpx-vp9",
+                                   false,
+                                   {{{"crf", "20"},
+                                     {"deadline", "realtime"},
+                                     {"cpu-used", "8"},
+                                     {"row-mt", "1"},
+                                     {"tile-columns", "2"}}},
+                                   "libopus",
+                                   192000};
     switch (format) {
     case RecordingFormat::mkv:
         return lossless ? ffv1Flac : mkvH264Flac;
@@ -299,6 +304,7 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     v.framerate = {setup.fps, 1};
     v.sample_aspect_ratio = {1, 1};
     v.thread_count = 0;
+    v.bit_rate = 0;  // constant quality, whatever it costs in bits
     if (codecs.lossless) {
         v.colorspace = AVCOL_SPC_RGB;
         v.color_range = AVCOL_RANGE_JPEG;
