@@ -139,6 +139,11 @@ constexpr std::array optionRows = {
                   options.help = true;
                   return true;
               }},
+    OptionRow{"--version", nullptr, "print the version and exit",
+              [](Options& options, const char*, std::string&) {
+                  options.version = true;
+                  return true;
+              }},
 };
 
 bool given(std::span<const char* const> words, std::string_view name)
@@ -251,4 +256,9 @@ std::string usageText()
         "(Ctrl-C, SIGTERM, SIGHUP) or it could not start (a bad option, no terminal,\n"
         "the song or the mesh missing, no sound output at all).\n";
     return text;
+}
+
+std::string versionText()
+{
+    return "quorvalenti " QUORVALENTI_VERSION "\n";
 }

@@ -8,6 +8,7 @@
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool ascii = false;    // the word "ascii" anywhere, the program's name included
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
     bool silent = false;   // no audio device: the song plays into a silent output
@@ -31,3 +32,6 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
 
 // What --help prints.
 std::string usageText();
+
+// What --version prints: the program's name and the version it was built as.
+std::string versionText();

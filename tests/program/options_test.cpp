@@ -29,6 +29,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
         {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
         {{"quorvalenti", "ascii", "--help"}, true, with([](Options& o) { o.help = true; })},
+        {{"quorvalenti", "--version"}, true, with([](Options& o) { o.version = true; })},
         {{"quorvalenti", "--fsp", "30"}, false, {}, "--fsp"},
         {{"quorvalenti", "--"}, false, {}, "--"},
         {{"quorvalenti", "--fps"}, false, {}, "--fps"},
@@ -39,6 +40,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--fps="}, false, {}, "--fps"},
         {{"quorvalenti", "--fixed-fps", "0"}, false, {}, "--fixed-fps"},
         {{"quorvalenti", "--silent=yes"}, false, {}, "--silent"},
+        {{"quorvalenti", "--version=2"}, false, {}, "--version"},
     };
     for (const CommandLine& line : cases) {
         std::string trace;
@@ -50,6 +52,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
         if (line.accepted) {
             EXPECT_EQ(options.help, line.expected.help);
+            EXPECT_EQ(options.version, line.expected.version);
             EXPECT_EQ(options.fps, line.expected.fps);
             EXPECT_EQ(options.silent, line.expected.silent);
             EXPECT_EQ(options.fixedFps, line.expected.fixedFps);

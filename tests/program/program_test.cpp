@@ -286,6 +286,7 @@ TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
     } cases[] = {
         {{"--help"}, 0, "usage: quorvalenti", ""},
         {{"ascii", "--help"}, 0, "usage: quorvalenti", ""},
+        {{"--version"}, 0, "quorvalenti " QUORVALENTI_VERSION "\n", ""},
         {{"--frames"}, 1, "", "--frames"},
         {{"--fps", "fast"}, 1, "", "fast"},
     };
