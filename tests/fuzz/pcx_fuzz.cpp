@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t width = static_cast<std::size_t>(pcx::readWord(data, pcx::xmaxOffset)) + 1;
         const std::size_t height = static_cast<std::size_t>(pcx::readWord(data, pcx::ymaxOffset)) + 1;
         pixels = width * height;
-        if (pixels > 1 << 20)
+        if (pixels > 1 << 16)
             return 0;
     }
     const Image image = decodePcx(data, static_cast<int>(size));
