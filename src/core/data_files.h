@@ -3,6 +3,7 @@
 // program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,5 +20,13 @@ std::string dataFilePath(const char* name, const std::string& installedDirectory
 const char* installedDataDirectory();
 
 // Reads the whole file at `path` into `bytes`. Returns "" when read, else
-// why not, in a few words.
-std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// why not, in a few words. Only a regular file of at most `limit` bytes is
+// read: a FIFO that nobody writes to, a device or a directory is refused
+// before anything is read from it, and so is a larger file.
+std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
+
+// A limit in whole megabytes, for readWholeFile.
+constexpr std::size_t megabytes(std::size_t count)
+{
+    return count << 20;
+}

@@ -1,18 +1,22 @@
 #include "engine3d/mesh.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
+
+#include "core/data_files.h"
 
 namespace {
 
 // Lines are read as fgets reads them into a 100-character buffer: at most 99
 // characters, so a longer line comes in pieces that each count as a line.
 constexpr std::size_t linePieceLength = 99;
+
+// The largest mesh file read; the show's own is far below.
+constexpr std::size_t meshSizeLimit = megabytes(16);
 
 // Minimum lines per record, used to reject a count that the rest of the file
 // could not hold before anything of that size is allocated. Every line takes
@@ -200,13 +204,47 @@ private:
     int lineNumber = 0;
 };
 
+// A triangle whose corners do not all lie on one line. Differences of int
+// coordinates fit 33 bits; their products are compared in double, which
+// at worst takes a triangle a few units from a line for a line.
+bool drawable(const MeshObject& object, int face)
+{
+    const int a = object.faceA[face];
+    const int b = object.faceB[face];
+    const int c = object.faceC[face];
+    const auto edge = [&object, a](int to) {
+        return std::array<double, 3>{static_cast<double>(object.x[to]) - object.x[a],
+                                     static_cast<double>(object.y[to]) - object.y[a],
+                                     static_cast<double>(object.z[to]) - object.z[a]};
+    };
+    const auto [bx, by, bz] = edge(b);
+    const auto [cx, cy, cz] = edge(c);
+    return by * cz != bz * cy || bz * cx != bx * cz || bx * cy != by * cx;
+}
+
+bool hasDrawableTriangle(const Mesh& mesh)
+{
+    for (const MeshObject& object : mesh.objects) {
+        for (int j = 0; j < object.faceCount(); ++j) {
+            if (drawable(object, j)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 MeshLoadResult loadMeshText(Mesh& mesh, std::string_view text, std::string_view name)
 {
     MeshReader reader(text);
     try {
-        mesh = reader.readMesh();
+        Mesh read = reader.readMesh();
+        if (!hasDrawableTriangle(read)) {
+            return {MeshLoadStatus::malformed, std::string(name) + ": no triangle to draw (none with three corners apart)"};
+        }
+        mesh = std::move(read);
         return {};
     } catch (const MalformedMesh& fault) {
         return {MeshLoadStatus::malformed,
@@ -216,26 +254,12 @@ MeshLoadResult loadMeshText(Mesh& mesh, std::string_view text, std::string_view 
 
 MeshLoadResult loadMesh(Mesh& mesh, const char* path)
 {
-    const auto cannotOpen = [path](const char* what) {
-        return MeshLoadResult{MeshLoadStatus::cannotOpen,
-                              std::string(path) + ": " + what + ": " + std::strerror(errno)};
-    };
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) {
-        return cannotOpen("cannot open");
+    std::vector<std::uint8_t> bytes;
+    const std::string reason = readWholeFile(path, bytes, meshSizeLimit);
+    if (!reason.empty()) {
+        return {MeshLoadStatus::cannotOpen, std::string(path) + ": cannot read: " + reason};
     }
-    std::string text;
-    char block[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        text.append(block, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        return cannotOpen("cannot read");
-    }
-    return loadMeshText(mesh, text, path);
+    return loadMeshText(mesh, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 void buildVertexFaces(MeshObject& object)

@@ -1,6 +1,19 @@
 #include "engine3d/projection.h"
 
+#include <algorithm>
+
 #include "core/trig_tables.h"
+
+namespace {
+
+// Beyond these a vertex is pulled in, still in float, before it becomes an
+// int: what projects further out lies near or behind the camera plane, and
+// the drawing arithmetic could not hold it.
+constexpr float largestOffset = 4096.0f;
+constexpr float nearestDepth = 16383.0f;
+constexpr float farthestDepth = -16384.0f;
+
+}  // namespace
 
 void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, int centreY,
                  int cameraDistance)
@@ -28,7 +41,7 @@ void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, in
             const float z2 = y1 * sinA + z1 * cosA;
             const float zc = z2 - static_cast<float>(cameraDistance);
 
-            object.depth[i] = static_cast<int>(zc);
+            object.depth[i] = static_cast<int>(std::clamp(zc, farthestDepth, nearestDepth));
             if (zc == 0.0f) {
                 // On the camera plane there is no projection; depth 0 keeps
                 // every triangle through this vertex from being drawn.
@@ -37,8 +50,10 @@ void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, in
                 continue;
             }
             // The quotient is truncated before it is taken from the centre.
-            object.screenX[i] = centreX - static_cast<int>(x2 * -256.0f / zc);
-            object.screenY[i] = centreY - static_cast<int>(y2 * -256.0f / zc);
+            const float offsetX = std::clamp(x2 * -256.0f / zc, -largestOffset, largestOffset);
+            const float offsetY = std::clamp(y2 * -256.0f / zc, -largestOffset, largestOffset);
+            object.screenX[i] = centreX - static_cast<int>(offsetX);
+            object.screenY[i] = centreY - static_cast<int>(offsetY);
         }
     }
 }

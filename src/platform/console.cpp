@@ -20,28 +20,36 @@
 namespace {
 
 constexpr std::string_view setupTitle = "Zarnapoffle";
-constexpr std::string_view showTitle = "Quorvalenti - Alt+Enter please";
 
 // Save the user's titles on the terminal's title stack, switch to the
 // alternate screen, auto-wrap off, cursor hidden.
-constexpr std::string_view takeOver = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
+constexpr char takeOver[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
 // End a synchronized update a crash may have left open, default colours,
 // auto-wrap on, cursor shown, main screen, the user's titles back.
 constexpr char giveBack[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
 
-// Signals after which the process dies: the terminal is given back first.
-constexpr std::array fatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Signals whose default action ends the process, besides the quit requests
+// (SIGINT, SIGTERM, SIGHUP) the keyboard answers and the real-time signals:
+// the terminal is given back first, then the process ends by the same signal.
+constexpr std::array endingSignals = {SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                      SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                      SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
 
 int terminalFd = -1;
 std::optional<TerminalEncoder> encoder;
 
 // Read by the signal handlers, hence plain values written before they are armed.
-volatile std::sig_atomic_t takenOver = 0;
+volatile std::sig_atomic_t inputHeld = 0;     // the terminal's modes are ours
+volatile std::sig_atomic_t screenTaken = 0;   // the alternate screen is ours
+volatile std::sig_atomic_t wantInput = 0;     // from holdConsoleInput to restoreConsole
+volatile std::sig_atomic_t wantScreen = 0;    // from setupConsole to restoreConsole
 volatile std::sig_atomic_t resized = 0;
-int takenOverFd = -1;
+volatile std::sig_atomic_t continued = 0;     // back from a stop: draw everything again
+int heldFd = -1;
 bool haveModes = false;
 termios userModes;
-std::array<struct sigaction, fatalSignals.size()> previousActions;
+std::array<struct sigaction, NSIG> previousActions;
 
 bool writeAll(int fd, const char* data, std::size_t size)
 {
@@ -60,33 +68,115 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Only async-signal-safe calls: this also runs from the fatal signal handler.
+// The modes of the show: raw input with Ctrl-C still a signal, reads that
+// return at once with whatever is waiting.
+termios rawModes(termios modes)
+{
+    modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    // ISIG stays: Ctrl-C is the quit request.
+    modes.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+    // Stopping the show from its own keyboard is not offered; Ctrl-Z is read
+    // as a key and ignored.
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Only async-signal-safe calls from here to armSignals: these also run from
+// the signal handlers.
+
+// The user's modes as they are now, then the show's. TCSANOW: keys typed
+// before stay waiting; an Escape among them ends the show after its first frame.
+void holdInput()
+{
+    if (!inputHeld)
+        haveModes = tcgetattr(heldFd, &userModes) == 0;
+    if (haveModes) {
+        const termios raw = rawModes(userModes);
+        tcsetattr(heldFd, TCSANOW, &raw);
+    }
+    inputHeld = 1;
+}
+
+void takeScreen()
+{
+    writeAll(heldFd, takeOver, sizeof takeOver - 1);
+    screenTaken = 1;
+}
+
 void giveTerminalBack()
 {
-    if (!takenOver)
-        return;
-    takenOver = 0;
-    writeAll(takenOverFd, giveBack, sizeof giveBack - 1);
+    if (screenTaken) {
+        screenTaken = 0;
+        writeAll(heldFd, giveBack, sizeof giveBack - 1);
+    }
     // Keys still unread belong to the show, not to the shell. No waiting for
     // the output to drain: the modes change nothing about bytes already sent.
-    if (haveModes) {
-        tcflush(takenOverFd, TCIFLUSH);
-        tcsetattr(takenOverFd, TCSANOW, &userModes);
+    if (inputHeld) {
+        inputHeld = 0;
+        if (haveModes) {
+            tcflush(heldFd, TCIFLUSH);
+            tcsetattr(heldFd, TCSANOW, &userModes);
+        }
     }
 }
 
-void onFatalSignal(int signal, siginfo_t* info, void*)
+void onEndingSignal(int signal, siginfo_t* info, void*)
 {
+    // A write into a pipe or socket nobody reads raises SIGPIPE in the
+    // writer itself: the write then fails with EPIPE, and that is answered
+    // where it was made. Sent by someone else, it ends the show like the rest.
+    if (signal == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid())
+        return;
     giveTerminalBack();
-    for (std::size_t i = 0; i < fatalSignals.size(); ++i)
-        if (fatalSignals[i] == signal)
-            sigaction(signal, &previousActions[i], nullptr);
+    sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
     // A fault happens again when the handler returns, now reaching the
     // previous handler; a signal that was sent, by a process, abort() or the
     // terminal's quit key, must be sent again.
-    const bool fault = signal != SIGQUIT && signal != SIGABRT && info->si_code > 0;
+    const bool fault =
+        (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) && info->si_code > 0;
     if (!fault)
         raise(signal);
+}
+
+// A stop asked for by a job-control shell (kill -TSTP): the terminal goes
+// back to the shell while the show is stopped.
+void onStopRequest(int)
+{
+    const int savedErrno = errno;
+    giveTerminalBack();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    // Blocked while its handler runs: the stop comes with the unblocking, and
+    // lasts until SIGCONT, whose handler has taken the terminal again by then.
+    raise(SIGTSTP);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    errno = savedErrno;
+}
+
+// Back from any stop: the shell had the terminal meanwhile and set its own
+// modes (and a prompt may stand on our screen), so take it over again and
+// draw everything.
+void onContinue(int)
+{
+    const int savedErrno = errno;
+    if (wantScreen && !screenTaken) {
+        takeScreen();
+        writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
+    }
+    if (wantInput)
+        holdInput();
+    if (wantScreen)
+        continued = 1;
+    errno = savedErrno;
 }
 
 void onResize(int)
@@ -101,18 +191,32 @@ void armSignals()
         return;
     armed = true;
 
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO;
-    for (std::size_t i = 0; i < fatalSignals.size(); ++i)
-        sigaction(fatalSignals[i], &action, &previousActions[i]);
+    struct sigaction ending {};
+    sigemptyset(&ending.sa_mask);
+    ending.sa_sigaction = onEndingSignal;
+    ending.sa_flags = SA_SIGINFO;
+    const auto endWith = [&ending](int signal) {
+        auto& previous = previousActions[static_cast<std::size_t>(signal)];
+        sigaction(signal, nullptr, &previous);
+        // A signal ignored when the program started stays ignored.
+        if (previous.sa_handler != SIG_IGN)
+            sigaction(signal, &ending, nullptr);
+    };
+    for (const int signal : endingSignals)
+        endWith(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        endWith(signal);
 
-    struct sigaction resize {};
-    sigemptyset(&resize.sa_mask);
-    resize.sa_handler = onResize;
-    resize.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &resize, nullptr);
+    const auto handle = [](int signal, void (*handler)(int)) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    };
+    handle(SIGWINCH, onResize);
+    handle(SIGTSTP, onStopRequest);
+    handle(SIGCONT, onContinue);
 
     // Whoever calls exit() leaves a usable terminal too.
     std::atexit(restoreConsole);
@@ -155,7 +259,9 @@ std::string randomTitle()
 
 bool openConsole()
 {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: whatever modes someone leaves the terminal in, a read
+    // of the keyboard never waits.
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     attachConsole(fd);
@@ -186,6 +292,16 @@ std::string consoleSizeWarning()
            std::to_string(frameColumns) + "x" + std::to_string(frameRows) + " and will be cut";
 }
 
+void holdConsoleInput()
+{
+    if (terminalFd < 0 || wantInput)
+        return;
+    heldFd = terminalFd;
+    armSignals();
+    wantInput = 1;
+    holdInput();
+}
+
 void setupConsole()
 {
     if (terminalFd < 0)
@@ -194,27 +310,9 @@ void setupConsole()
     int columns = 0, rows = 0;
     terminalSize(columns, rows);
 
-    haveModes = tcgetattr(terminalFd, &userModes) == 0;
-    takenOverFd = terminalFd;
-    armSignals();
-    takenOver = 1;
-    if (haveModes) {
-        termios raw = userModes;
-        raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-        // ISIG stays: Ctrl-C is the quit request.
-        raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
-        // Stopping the show would leave the terminal taken over; Ctrl-Z is
-        // read as a key and ignored instead.
-        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-        // Reads return at once with whatever is waiting.
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        // TCSANOW: keys typed during loading stay waiting; an Escape among
-        // them ends the show after its first frame.
-        tcsetattr(terminalFd, TCSANOW, &raw);
-    }
-
-    writeAll(terminalFd, takeOver.data(), takeOver.size());
+    holdConsoleInput();
+    wantScreen = 1;
+    takeScreen();
     setTitle(randomTitle());
     setTitle(setupTitle);
     encoder->setTerminalSize(columns, rows);
@@ -223,13 +321,18 @@ void setupConsole()
 void setShowTitle()
 {
     if (terminalFd >= 0)
-        setTitle(showTitle);
+        writeAll(terminalFd, showTitleText, sizeof showTitleText - 1);
 }
 
 bool presentCells(const CellGrid& cells)
 {
     if (terminalFd < 0)
         return false;
+    if (continued) {
+        continued = 0;
+        resized = 1;
+        encoder->redrawAll();
+    }
     if (resized) {
         resized = 0;
         int columns = 0, rows = 0;
@@ -242,6 +345,8 @@ bool presentCells(const CellGrid& cells)
 
 void restoreConsole()
 {
+    wantScreen = 0;
+    wantInput = 0;
     giveTerminalBack();
     if (encoder)
         encoder->redrawAll();

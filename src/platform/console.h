@@ -18,6 +18,12 @@ int consoleFd();
 // A one-line warning when the terminal is smaller than the grid, else "".
 std::string consoleSizeWarning();
 
+// Takes the terminal's input over (raw, no echo, Ctrl-C still a signal)
+// without touching its screen: keys typed while the show loads wait for it
+// unseen. From here on every signal that ends or stops the process gives the
+// terminal back first. Does nothing when no terminal is attached.
+void holdConsoleInput();
+
 // Takes the terminal over: its alternate screen, raw input with Ctrl-C still
 // a signal, no auto-wrap, no cursor, and the set-up titles. Does nothing
 // when no terminal is attached.
@@ -31,4 +37,6 @@ bool presentCells(const CellGrid& cells);
 
 // Gives the terminal back as it was found: main screen, cursor, colours,
 // auto-wrap, input modes and title. Safe to call again, and at any time.
+// Until then a stop (SIGTSTP) gives it back for as long as it lasts, and the
+// next grid after SIGCONT is drawn whole.
 void restoreConsole();

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
-#include <ostream>
-#include <streambuf>
+#include <sstream>
 #include <vector>
 
 #include "core/data_files.h"
@@ -60,15 +60,75 @@ struct HeardClock {
     std::int64_t window;
 };
 
+// The largest song file read; the show's own is under 2 MB.
+constexpr std::size_t songSizeLimit = megabytes(64);
+
 // libopenmpt reports what it finds in a module on std::clog unless given a
-// stream of its own; the show's terminal is no place for it. It keeps the
-// stream for the module's whole life.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
-NullBuffer nullBuffer;
-std::ostream quietLog(&nullBuffer);
+// stream of its own; the show's terminal is no place for it, so it is kept
+// here, for the reason a module is refused. libopenmpt keeps the stream for
+// the module's whole life.
+std::ostringstream loadLog;
+
+// An Impulse Tracker file's header: the counts of its order list and of the
+// tables of file offsets that follow it, one per instrument, sample and pattern.
+namespace it {
+constexpr char signature[] = "IMPM";
+constexpr std::size_t orderCountOffset = 0x20;  // then the instrument, sample and pattern counts
+constexpr std::size_t headerSize = 0xC0;        // the order list follows
+}  // namespace it
+
+std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// Where an Impulse Tracker file is plainly cut short or scrambled: its
+// header points past the end of the file. Loaders make up what is missing
+// (empty patterns, silent instruments), and such a song plays wrong without
+// a word. Sample data is not checked: a file that only lost its tail plays.
+std::string cutShort(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < it::headerSize || !std::equal(it::signature, it::signature + 4, bytes.begin()))
+        return {};
+    std::size_t tables = it::headerSize + littleEndian(bytes, it::orderCountOffset, 2);
+    std::size_t offsets = 0;
+    for (int table = 1; table <= 3; ++table)
+        offsets += littleEndian(bytes, it::orderCountOffset + 2 * static_cast<std::size_t>(table), 2);
+    const std::size_t tablesEnd = tables + 4 * offsets;
+    const auto pastTheEnd = [&bytes](std::size_t at) {
+        return "it is cut short or damaged: its header points to byte " + std::to_string(at) +
+               ", past its end at byte " + std::to_string(bytes.size());
+    };
+    if (tablesEnd > bytes.size())
+        return pastTheEnd(tablesEnd);
+    for (; tables < tablesEnd; tables += 4)
+        if (const std::uint32_t at = littleEndian(bytes, tables, 4); at >= bytes.size())
+            return pastTheEnd(at);
+    return {};
+}
+
+// Why a loaded module cannot be the show's song, or "".
+std::string unplayable(const openmpt::module& module, std::span<const std::uint8_t> bytes)
+{
+    if (std::string reason = cutShort(bytes); !reason.empty())
+        return reason;
+    const double seconds = module.get_duration_seconds();
+    if (!(seconds > 0.0 && std::isfinite(seconds)))
+        return "its length cannot be found";
+    return {};
+}
+
+// The first line libopenmpt logged while loading, in brackets, or "".
+std::string firstLogLine()
+{
+    const std::string log = loadLog.str();
+    if (log.empty())
+        return {};
+    return " [" + log.substr(0, log.find('\n')) + "]";
+}
 
 // The song, touched by one thread at a time: the loader, then whichever
 // thread renders, then shutdown once rendering has stopped.
@@ -187,10 +247,18 @@ bool loadSong(std::span<const std::uint8_t> bytes, std::string& reason)
         reason = "the file is empty";
         return false;
     }
+    song.reset();
+    loadLog.str({});
     try {
-        song = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), quietLog);
+        song = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), loadLog);
     } catch (const std::exception& error) {
         reason = std::string("not a module (") + error.what() + ")";
+        return false;
+    }
+    reason = unplayable(*song, bytes);
+    if (!reason.empty()) {
+        reason += firstLogLine();
+        song.reset();
         return false;
     }
     // Round and round: the show ends when the song comes back to order 0.
@@ -267,7 +335,7 @@ SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup)
 {
     shutdownSound();
     std::vector<std::uint8_t> bytes;
-    const std::string reason = readWholeFile(path, bytes);
+    const std::string reason = readWholeFile(path, bytes, songSizeLimit);
     if (!reason.empty())
         return {.problem = "cannot play " + path + ": " + reason, .notice = ""};
     return startSession(bytes, path, setup);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "core/frame.h"
@@ -22,23 +23,41 @@
 
 namespace {
 
-// Every line start-up has for the user goes through here. When standard
-// output and error share the terminal, the loading dots have left a line
-// open: begin a fresh one.
+// The loading dots leave the line they stand on open.
+bool lineOpen = false;
+
+// Every line the program has for the user goes through here. When standard
+// output and error share the terminal and the dots have left a line open,
+// a fresh one begins.
 void say(const std::string& line)
 {
     const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
-    std::fprintf(stderr, "%squorvalenti: %s\n", sameTerminal ? "\n" : "", line.c_str());
+    const bool freshLine = lineOpen && sameTerminal;
+    if (freshLine)
+        lineOpen = false;
+    std::fprintf(stderr, "%squorvalenti: %s\n", freshLine ? "\n" : "", line.c_str());
 }
 
 void progressDot()
 {
     std::printf(".");
     std::fflush(stdout);
+    lineOpen = true;
+}
+
+// Whatever the terminal shows next, a shell's prompt included, begins on a
+// line of its own.
+void endLoadingLine()
+{
+    if (lineOpen && isatty(STDOUT_FILENO)) {
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    lineOpen = false;
 }
 
 // The scene loaders in the catalogue's order, a dot after each. False when
-// one cannot load; it has been said why.
+// one cannot load (it has been said why) or a quit was asked for meanwhile.
 bool loadScenes()
 {
     buildTrigTables();
@@ -48,14 +67,16 @@ bool loadScenes()
             say(problem);
             return false;
         }
+        if (quitRequested())
+            return false;
         progressDot();
     }
     pulseA = 0.0f;
     return true;
 }
 
-// False when a scene or the sound cannot be loaded; the terminal is not
-// touched yet then.
+// False when a scene or the sound cannot be loaded, or a quit was asked
+// for; the terminal's screen is not touched yet then.
 bool loadAll(const Options& options)
 {
     frameBuffer.fill(0);
@@ -73,6 +94,8 @@ bool loadAll(const Options& options)
         say(sound.problem);
         return false;
     }
+    if (quitRequested())
+        return false;
     // Both tables, whichever mode the command line picks.
     shadeConverter.buildTable(0xffff);
     glyphConverter.buildTable(0xffff);
@@ -93,8 +116,9 @@ int runShow(Presenter& presenter, const Options& options)
         if (quitRequested())
             return 1;
         const bool over = runFrame(clockStep(), mode);
-        if (!over)
-            presenter.present(cellGrid);
+        // A terminal that cannot be written to any more has gone away.
+        if (!over && !presenter.present(cellGrid))
+            return 1;
         // Polled before the end test, so a waiting key is consumed even then.
         const PresenterInput input = presenter.poll();
         if (input == PresenterInput::escape || over)
@@ -118,9 +142,8 @@ int playOnTerminal(const Options& options)
         if (terminal.setUp(say)) {
             startPlayback();
             status = runShow(terminal, options);
-        } else {
-            failure = terminal.problem();
         }
+        failure = terminal.problem();
     } catch (const std::exception& error) {
         failure = error.what();
         status = 1;
@@ -128,34 +151,41 @@ int playOnTerminal(const Options& options)
     shutdownSound();
     terminal.shutDown();
     if (!failure.empty())
-        std::fprintf(stderr, "quorvalenti: %s\n", failure.c_str());
+        say(failure);
     return status;
 }
 
-}  // namespace
-
-int runProgram(const Options& options)
+// The headless runs never touch the terminal.
+int runOrThrow(const Options& options)
 {
-    // The headless runs never touch the terminal.
     const bool headless = options.bench || options.screenshotSeconds >= 0.0 || !options.recordFile.empty();
     // Checked before loading, so nothing is loaded for a show that has
     // nowhere to go.
     if (!headless && !openConsole()) {
-        std::fprintf(stderr, "quorvalenti: the show needs a terminal, and this process has none\n");
+        say("the show needs a terminal, and this process has none");
         return 1;
     }
     // A recording stops cleanly on Ctrl-C, leaving no file.
     if (!headless || !options.recordFile.empty())
         installQuitHandlers();
+    // Keys typed while loading are the show's, and not echoed.
+    if (!headless)
+        holdConsoleInput();
 
     std::printf("\nQuorvalenti by Hexmoira\n");
     std::printf("\nloading\n");
     std::fflush(stdout);
-    if (!loadAll(options))
+    if (!loadAll(options)) {
+        restoreConsole();
+        endLoadingLine();
         return 1;
+    }
 
-    if (!headless)
-        return playOnTerminal(options);
+    if (!headless) {
+        const int status = playOnTerminal(options);
+        endLoadingLine();
+        return status;
+    }
     const int status = !options.recordFile.empty()
                            ? runRecord(options.fixedFps, cellMode(options),
                                        {.file = options.recordFile,
@@ -168,4 +198,21 @@ int runProgram(const Options& options)
                                                      options.screenshotFile.c_str());
     shutdownSound();
     return status;
+}
+
+}  // namespace
+
+// Everything after the options; an exception leaves it as one line.
+int runProgram(const Options& options)
+{
+    try {
+        return runOrThrow(options);
+    } catch (const std::bad_alloc&) {
+        restoreConsole();
+        say("out of memory");
+    } catch (const std::exception& error) {
+        restoreConsole();
+        say(error.what());
+    }
+    return 1;
 }

@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes to the mesh reader as a whole mesh file. A mesh it
 // accepts must be safe to draw: every array sized for its object, every face
 // index inside it, the material valid or noMaterial. Each accepted mesh is
-// then environment-mapped and drawn on both paths, with its model
-// coordinates folded into projections inside the range the rasterizers take.
+// then projected as the mesh scene projects it, from its model coordinates
+// as read (any int), once from the scene's camera distance and once from
+// right beside the camera, at angles the input picks, and environment-mapped
+// and drawn on both paths each time.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "core/frame.h"
+#include "core/trig_tables.h"
 #include "engine3d/mesh.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/shading.h"
@@ -55,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::uint32_t> texture(textureSide * textureSide, 0x336699);
     static FrameBuffer frame;
     static DepthBuffer depth;
+    static const bool tablesBuilt = (buildTrigTables(), true);
+    (void)tablesBuilt;
 
     Mesh mesh;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -67,18 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Material& material : mesh.materials) {
         material.texture = texture;
     }
-    for (MeshObject& object : mesh.objects) {
+    for (const MeshObject& object : mesh.objects) {
         checkObject(mesh, object);
-        for (int i = 0; i < object.vertexCount(); ++i) {
-            object.screenX[i] = (object.x[i] & 127) - 24;
-            object.screenY[i] = (object.y[i] & 63) - 7;
-            object.depth[i] = -1 - (object.z[i] & 2047);
-        }
-        computeEnvCoords(object);
     }
-    frame.fill(0);
-    depth.fill(static_cast<std::int32_t>(0x80000000));
-    renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, true);
-    renderMesh(mesh, frame, depth, 2.0f, 1.0f, 0.0f, false);
+    const int angle = size > 2 ? data[size - 1] << 8 | data[size - 2] : 0;
+    for (const int cameraDistance : {1000, 1}) {
+        projectMesh(mesh, angle, angle >> 1, angle * 2, 40, 25, cameraDistance);
+        for (MeshObject& object : mesh.objects) {
+            computeEnvCoords(object);
+        }
+        frame.fill(0);
+        depth.fill(static_cast<std::int32_t>(0x80000000));
+        renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, true);
+        renderMesh(mesh, frame, depth, 2.0f, 1.0f, 0.0f, false);
+    }
     return 0;
 }
