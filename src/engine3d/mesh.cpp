@@ -240,11 +240,7 @@ MeshLoadResult loadMeshText(Mesh& mesh, std::string_view text, std::string_view 
 {
     MeshReader reader(text);
     try {
-        Mesh read = reader.readMesh();
-        if (!hasDrawableTriangle(read)) {
-            return {MeshLoadStatus::malformed, std::string(name) + ": no triangle to draw (none with three corners apart)"};
-        }
-        mesh = std::move(read);
+        mesh = reader.readMesh();
         return {};
     } catch (const MalformedMesh& fault) {
         return {MeshLoadStatus::malformed,
@@ -259,7 +255,18 @@ MeshLoadResult loadMesh(Mesh& mesh, const char* path)
     if (!reason.empty()) {
         return {MeshLoadStatus::cannotOpen, std::string(path) + ": cannot read: " + reason};
     }
-    return loadMeshText(mesh, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    Mesh read;
+    const MeshLoadResult result =
+        loadMeshText(read, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    if (!result) {
+        return result;
+    }
+    if (!hasDrawableTriangle(read)) {
+        return {MeshLoadStatus::malformed,
+                std::string(path) + ": no triangle to draw (none whose corners are off one line)"};
+    }
+    mesh = std::move(read);
+    return {};
 }
 
 void buildVertexFaces(MeshObject& object)

@@ -12,7 +12,6 @@
 // line) and a numeric line means what atoi makes of it.
 //
 // The reader rejects, with a one-line message naming the file:
-//   - a file that cannot be opened;
 //   - a file that ends before the last line it needs (a count larger than the
 //     rest of the file could hold is caught before anything is allocated);
 //   - a triangle naming a vertex outside its object.
@@ -92,7 +91,10 @@ struct MeshLoadResult {
 
 // Reads the mesh file at path into mesh. The per-frame arrays (screenX,
 // screenY, depth) and the vertex-face lists are sized here, so nothing is
-// allocated while drawing. On failure mesh is left as it was.
+// allocated while drawing. On failure mesh is left as it was. Besides what
+// the reader rejects, a file is refused when it is not a regular file, is
+// larger than 16 MB, or holds no triangle that can be drawn (one whose
+// corners do not all lie on one line): it is meant to be shown.
 [[nodiscard]] MeshLoadResult loadMesh(Mesh& mesh, const char* path);
 
 // The same reader over the bytes of a whole mesh file; name stands for the

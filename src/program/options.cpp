@@ -174,6 +174,22 @@ bool recordingOptionsAgree(std::span<const char* const> words, const Options& op
     return true;
 }
 
+// An option, or the mode word, where a value should stand: the value was
+// most likely forgotten, and taking the word would hide that.
+bool notAValue(std::string_view word)
+{
+    return word.starts_with("--") || word == "ascii";
+}
+
+std::string usageOf(const OptionRow& row)
+{
+    std::string usage(row.name);
+    usage += std::string(" ") + row.argument;
+    if (row.secondArgument)
+        usage += std::string(" ") + row.secondArgument;
+    return usage;
+}
+
 }  // namespace
 
 bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem)
@@ -204,7 +220,10 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
         if (row->argument) {
             if (equals != std::string_view::npos)
                 value = inlineValue.c_str();
-            else if (i + 1 < words.size())
+            else if (i + 1 < words.size() && notAValue(words[i + 1])) {
+                problem = std::string(name) + " needs a value (" + usageOf(*row) + "), not '" + words[i + 1] + "'";
+                return false;
+            } else if (i + 1 < words.size())
                 value = words[++i];
             else {
                 problem = std::string(name) + " needs a value: " + std::string(name) + " " + row->argument;
@@ -220,6 +239,10 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
             if (i + 1 >= words.size()) {
                 problem = std::string(name) + " needs two values: " + std::string(name) + " " + row->argument +
                           " " + row->secondArgument;
+                return false;
+            }
+            if (notAValue(words[i + 1])) {
+                problem = std::string(name) + " needs two values (" + usageOf(*row) + "), not '" + words[i + 1] + "'";
                 return false;
             }
             row->applySecond(options, words[++i]);

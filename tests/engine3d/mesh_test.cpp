@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -294,7 +295,7 @@ TEST_F(MeshFile, MissingFileIsReportedByName)
     Mesh mesh;
     const MeshLoadResult result = loadMesh(mesh, path.c_str());
     EXPECT_EQ(result.status, MeshLoadStatus::cannotOpen);
-    EXPECT_EQ(result.message, path + ": cannot open: No such file or directory");
+    EXPECT_EQ(result.message, path + ": cannot read: No such file or directory");
 }
 
 TEST_F(MeshFile, DirectoryCannotBeRead)
@@ -304,6 +305,70 @@ TEST_F(MeshFile, DirectoryCannotBeRead)
     const MeshLoadResult result = loadMesh(mesh, path.c_str());
     EXPECT_EQ(result.status, MeshLoadStatus::cannotOpen);
     EXPECT_EQ(result.message.rfind(path + ": cannot read", 0), 0u) << result.message;
+}
+
+// Only a regular file of sensible size is read: a FIFO nobody writes to
+// would hang the loading, a device or a huge file would fill the memory.
+TEST_F(MeshFile, OnlyRegularFilesUpTo16MegabytesAreRead)
+{
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* reason;
+    } cases[] = {
+        {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "it is a FIFO, not a regular file"},
+        {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a device, not a regular file"},
+        {"huge", [](const std::string& p) {
+             std::ofstream(p) << "1\n";
+             std::filesystem::resize_file(p, (16 << 20) + 1);
+         },
+         "it is larger than the 16 MB allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(path);
+        Mesh mesh;
+        const MeshLoadResult result = loadMesh(mesh, path.c_str());
+        EXPECT_EQ(result.status, MeshLoadStatus::cannotOpen);
+        EXPECT_EQ(result.message, path + ": cannot read: " + c.reason);
+        std::filesystem::remove(path);
+    }
+}
+
+// A file the reader takes, with nothing in it to draw, is an error of the file.
+TEST_F(MeshFile, NothingToDrawIsRefused)
+{
+    const std::string noise = "\x93\x07\xfe~q\n\x01\xc4 ";
+    const struct {
+        const char* what;
+        std::string text;
+        bool drawable;
+    } cases[] = {
+        {"random bytes", noise, false},
+        {"negative counts", "-5\n-3\n", false},
+        {"no objects", "0\n0\n", false},
+        {"no vertices, no triangles", "1\n0\n-7\n0\n", false},
+        {"one vertex thrice", "1\n0\n1\n5\n5\n5\n1\n0\n0\n0\n", false},
+        {"corners on a line", "1\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n", false},
+        {"a line in the first object, a triangle in the second",
+         "2\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n3\n0\n0\n0\n1\n0\n0\n0\n1\n0\n1\n0\n1\n2\n", true},
+        {"the example", oneTriangle, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Mesh mesh;
+        const MeshLoadResult result = loadMesh(mesh, path.c_str());
+        if (c.drawable) {
+            EXPECT_TRUE(result) << result.message;
+            continue;
+        }
+        EXPECT_EQ(result.status, MeshLoadStatus::malformed);
+        EXPECT_EQ(result.message.rfind(path + ": ", 0), 0u) << result.message;
+        EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+        EXPECT_EQ(mesh.objectCount(), 0);
+    }
 }
 
 TEST_F(MeshFile, MalformedFileIsReportedByName)

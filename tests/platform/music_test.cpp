@@ -6,12 +6,15 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -249,25 +252,54 @@ TEST_F(MusicLoading, UnplayableFilesFailWithOneLineNamingFileAndReason)
 {
     const TempDir dir;
     const std::string text = "this is not a module\n";
+    const std::vector<std::uint8_t> song = threePatternSong();
+    // The header as written, then bytes of no meaning.
+    std::vector<std::uint8_t> scrambled(song.begin(), song.begin() + 0xC0);
+    std::mt19937 noise(11);
+    for (int i = 0; i < 4000; ++i)
+        scrambled.push_back(static_cast<std::uint8_t>(noise()));
     const struct {
         const char* file;
-        std::optional<std::vector<std::uint8_t>> contents;
+        std::function<void(const std::string&)> make;  // none: the file is missing
         const char* reason;
     } cases[] = {
-        {"missing.it", std::nullopt, "No such file or directory"},
-        {"empty.it", std::vector<std::uint8_t>{}, "the file is empty"},
-        {"text.it", std::vector<std::uint8_t>(text.begin(), text.end()), "not a module"},
+        {"missing.it", nullptr, "No such file or directory"},
+        {"empty.it", [](const std::string& path) { writeFile(path, {}); }, "the file is empty"},
+        {"text.it", [&](const std::string& path) { writeFile(path, {text.begin(), text.end()}); }, "not a module"},
+        {"directory.it", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "it is a directory, not a file"},
+        // Nobody ever writes to it: reading would wait for ever.
+        {"fifo.it", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, "it is a FIFO, not a regular file"},
+        {"zero.it", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "it is a device, not a regular file"},
+        {"huge.it", [](const std::string& path) { std::filesystem::resize_file((writeFile(path, {}), path), (64 << 20) + 1); },
+         "it is larger than the 64 MB allowed"},
+        {"cut.it", [&](const std::string& path) { writeFile(path, {song.begin(), song.begin() + 0x100}); },
+         "it is cut short or damaged"},
+        {"scrambled.it", [&](const std::string& path) { writeFile(path, scrambled); }, "it is cut short or damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = (dir.path / c.file).string();
-        if (c.contents)
-            writeFile(path, *c.contents);
+        if (c.make)
+            c.make(path);
         const SoundStart start = startSoundFromFile(path, {.fixedFps = 60});
         EXPECT_FALSE(start);
         const std::string& message = start.problem;
         EXPECT_EQ(message.rfind("cannot play " + path + ": " + c.reason, 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+// Refusing is kept to what is plainly damaged: a song of another shape
+// plays, and so does one that lost only the end of its last sample.
+TEST_F(MusicLoading, SoundSongsAndLostTailsStillPlay)
+{
+    const std::vector<std::uint8_t> song = threePatternSong();
+    const std::vector<std::uint8_t> lostTail(song.begin(), song.end() - 8);
+    for (const std::vector<std::uint8_t>* module : {&song, &lostTail}) {
+        const SoundStart start = startSoundFromMemory(*module, {.fixedFps = 60});
+        EXPECT_TRUE(start) << start.problem;
     }
 }
 

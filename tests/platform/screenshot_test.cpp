@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "text/code_page.h"
@@ -133,6 +142,43 @@ TEST_F(Screenshot, UnwritableFileFailsNamingIt)
     const std::string message = writeScreenshot(cells, missing.c_str());
     EXPECT_NE(message.find(missing), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+// Under a file size limit (as on a full disk) the write fails with a reason,
+// the picture already there stays whole, and nothing else is left behind.
+// A child process takes the limit, which would otherwise end it by SIGXFSZ.
+TEST_F(Screenshot, FailedWriteKeepsTheOldPictureAndSaysWhy)
+{
+    const std::string old(10000, 'p');
+    std::ofstream(path, std::ios::binary) << old;
+    for (int i = 0; i < framePixels; ++i)
+        cells[static_cast<std::size_t>(i)] = cell(i * 7 & 0xff, i & 0xff);  // too busy to compress below the limit
+
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::string message = writeScreenshot(cells, path.c_str());
+        const ssize_t written = write(channel[1], message.data(), message.size());
+        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(count));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(message, "cannot write " + path.string() + ": " + std::strerror(EFBIG));
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(path.filename().string() + ".")) << entry.path();
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--fixed-fps", "0"}, false, {}, "--fixed-fps"},
         {{"quorvalenti", "--silent=yes"}, false, {}, "--silent"},
         {{"quorvalenti", "--version=2"}, false, {}, "--version"},
+        // A value forgotten: the next option or the mode word is not taken for it.
+        {{"quorvalenti", "--fps", "--silent"}, false, {}, "'--silent'"},
+        {{"quorvalenti", "--fixed-fps", "ascii"}, false, {}, "'ascii'"},
+        {{"quorvalenti", "--screenshot", "10", "ascii"}, false, {}, "'ascii'"},
+        {{"quorvalenti", "--screenshot", "10", "--silent"}, false, {}, "'--silent'"},
+        {{"quorvalenti", "--screenshot", "--bench", "a.png"}, false, {}, "'--bench'"},
     };
     for (const CommandLine& line : cases) {
         std::string trace;
