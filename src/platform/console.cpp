@@ -140,6 +140,23 @@ void onEndingSignal(int signal, siginfo_t* info, void*)
         raise(signal);
 }
 
+// Back from any stop: the shell had the terminal meanwhile and set its own
+// modes (and a prompt may stand on our screen), so take it over again and
+// draw everything.
+void onContinue(int)
+{
+    const int savedErrno = errno;
+    if (wantScreen && !screenTaken) {
+        takeScreen();
+        writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
+    }
+    if (wantInput)
+        holdInput();
+    if (wantScreen)
+        continued = 1;
+    errno = savedErrno;
+}
+
 // A stop asked for by a job-control shell (kill -TSTP): the terminal goes
 // back to the shell while the show is stopped.
 void onStopRequest(int)
@@ -159,23 +176,9 @@ void onStopRequest(int)
     sigaddset(&tstp, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    errno = savedErrno;
-}
-
-// Back from any stop: the shell had the terminal meanwhile and set its own
-// modes (and a prompt may stand on our screen), so take it over again and
-// draw everything.
-void onContinue(int)
-{
-    const int savedErrno = errno;
-    if (wantScreen && !screenTaken) {
-        takeScreen();
-        writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
-    }
-    if (wantInput)
-        holdInput();
-    if (wantScreen)
-        continued = 1;
+    // With no shell to continue it (an orphaned process group) the stop is
+    // dropped: go on at once.
+    onContinue(SIGCONT);
     errno = savedErrno;
 }
 

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +62,7 @@ public:
 struct Streams {
     bool stdoutToFile = false;
     bool stderrToFile = true;  // kept apart so that anything printed there shows
+    bool hangupBlocked = false;  // SIGHUP stays pending, as when it never comes
 };
 
 // Starts the program in `directory` with `pty` as its controlling terminal,
@@ -90,9 +93,88 @@ pid_t launch(PseudoTerminal* pty, const ShowDirectory& directory, std::vector<st
     dup2(errFd, STDERR_FILENO);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (streams.hangupBlocked) {
+        sigset_t hangup;
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        sigprocmask(SIG_BLOCK, &hangup, nullptr);
+    }
     if (chdir(where.c_str()) == 0)
         execv(QUORVALENTI_PROGRAM, argv.data());
     _exit(127);
+}
+
+// The program as a job-control shell runs it: in a process group of its own,
+// in the foreground of a session led by a stand-in for the shell. A stop
+// reaches a process group only where some shell could continue it.
+struct ShellJob {
+    pid_t shell;  // ends as the show does: its exit status, or 128 + the signal
+    pid_t show;
+};
+
+ShellJob launchAsJob(PseudoTerminal& pty, const ShowDirectory& directory, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "quorvalenti");
+    std::vector<char*> argv;
+    for (std::string& word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = directory.path;
+    const std::string err = directory.stderrFile();
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {-1, -1};
+
+    const pid_t shell = fork();
+    if (shell != 0) {
+        close(channel[1]);
+        pid_t show = -1;
+        if (read(channel[0], &show, sizeof show) != sizeof show)
+            show = -1;
+        close(channel[0]);
+        return {shell, show};
+    }
+    // Only async-signal-safe calls from here to exec.
+    setsid();
+    ioctl(pty.terminal, TIOCSCTTY, 0);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t show = fork();
+    if (show == 0) {
+        setpgid(0, 0);
+        sigset_t ttou, previous;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, &previous);
+        tcsetpgrp(pty.terminal, getpid());
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        dup2(pty.terminal, STDIN_FILENO);
+        dup2(pty.terminal, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        if (chdir(where.c_str()) == 0)
+            execv(QUORVALENTI_PROGRAM, argv.data());
+        _exit(127);
+    }
+    setpgid(show, show);
+    if (write(channel[1], &show, sizeof show) != sizeof show)
+        _exit(126);
+    int status = 0;
+    while (waitpid(show, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// True once `pid` is stopped; false after `waitMs`.
+bool stopsWithin(pid_t pid, int waitMs)
+{
+    const std::string statFile = "/proc/" + std::to_string(pid) + "/stat";
+    for (int waited = 0; waited < waitMs; waited += 5) {
+        const std::string stat = readFile(statFile);
+        const std::size_t state = stat.rfind(')');
+        if (state != std::string::npos && stat.compare(state, 3, ") T") == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool stillRunning(pid_t child)
@@ -205,7 +287,143 @@ TEST_F(Program, QuitWhileLoadingLeavesTheScreenAlone)
     kill(show, SIGTERM);
     EXPECT_EQ(exitStatus(show), 1);
     const std::string output = pty.output();
-    EXPECT_EQ(output, "\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n.......");
+    // The line of dots is ended for the shell's prompt.
+    EXPECT_TRUE(output.starts_with("\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n")) << output;
+    EXPECT_TRUE(output.ends_with("\r\n")) << output;
+    EXPECT_EQ(output.find("\x1b"), std::string::npos) << output;
+}
+
+// Every signal whose default action ends the process gives the terminal back
+// first, then ends it by that same signal.
+TEST_F(Program, EndingSignalsGiveTheTerminalBackAndEndByTheSameSignal)
+{
+    const struct {
+        const char* what;
+        int signal;
+    } cases[] = {
+        {"SIGPIPE", SIGPIPE},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
+        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},     {"SIGTRAP", SIGTRAP},     {"SIGXCPU", SIGXCPU},
+        {"SIGXFSZ", SIGXFSZ},     {"SIGSYS", SIGSYS},       {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGSTKFLT", SIGSTKFLT}, {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},   {"SIGBUS", SIGBUS},
+    };
+    for (const auto& death : cases) {
+        SCOPED_TRACE(death.what);
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        kill(show, death.signal);
+        EXPECT_EQ(exitStatus(show), 128 + death.signal);
+        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+    }
+}
+
+// A shell's Ctrl-Z stops the show only through kill -TSTP (the show reads
+// the key itself). Stopped, the terminal is the shell's; continued, the show
+// takes it over again, draws it whole and answers its keys.
+TEST_F(Program, StopGivesTheTerminalBackAndContinueTakesItAgain)
+{
+    PseudoTerminal pty(80, 50);
+    termios before{};
+    tcgetattr(pty.terminal, &before);
+    const ShellJob job = launchAsJob(pty, directory, {"--silent"});
+    ASSERT_GT(job.show, 0);
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+
+    kill(job.show, SIGTSTP);
+    ASSERT_TRUE(stopsWithin(job.show, endMs));
+    const std::string stopped = pty.output();
+    termios whileStopped{};
+    tcgetattr(pty.terminal, &whileStopped);
+    EXPECT_TRUE(sameModes(before, whileStopped));
+    VtermScreen screen(80, 50);
+    screen.feed(stopped);
+    EXPECT_FALSE(screen.alternateScreen);
+    EXPECT_TRUE(screen.cursorVisible);
+
+    // fg
+    kill(job.show, SIGCONT);
+    ASSERT_TRUE(pty.waitFor("\x1b[2J", endMs)) << "no whole redraw";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    termios running{};
+    tcgetattr(pty.terminal, &running);
+    EXPECT_EQ(running.c_lflag & (ICANON | ECHO), 0u);
+    pty.type("\x1b");
+    EXPECT_EQ(exitStatus(job.shell), 0);
+    const std::string output = pty.output();
+    screen.feed(output);
+    EXPECT_FALSE(screen.alternateScreen);
+    expectTerminalGivenBack(pty, before, stopped + output, 80, 50);
+}
+
+// The terminal goes away and no SIGHUP comes (it stays blocked here): the
+// first failed write ends the show, with status 1 and one line.
+TEST_F(Program, TerminalGoneEndsTheShow)
+{
+    PseudoTerminal pty(80, 50);
+    const pid_t show = launch(&pty, directory, {"--silent"}, {.hangupBlocked = true});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+    pty.hangUp();
+    EXPECT_EQ(exitStatus(show), 1);
+    const std::string message = readFile(directory.stderrFile());
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+// Keys typed while loading are not echoed (an Escape would show as ^[ on
+// the loading line) and still reach the show; after it, the shell's prompt
+// begins a line of its own.
+TEST_F(Program, KeysTypedWhileLoadingAreUnseenAndThePromptGetsAFreshLine)
+{
+    PseudoTerminal pty(80, 50);
+    const pid_t show = launch(&pty, directory, {"--silent"});
+    ASSERT_TRUE(pty.waitFor("loading", startMs));
+    pty.type("x\x1b");
+    EXPECT_EQ(exitStatus(show, startMs), 0);
+    const std::string output = pty.output();
+    EXPECT_NE(output.find(frameStart), std::string::npos);
+    EXPECT_EQ(output.find("^["), std::string::npos) << output.substr(0, 120);
+    const std::size_t dots = output.find("loading\r\n") + 9;
+    EXPECT_EQ(output.substr(dots, output.find("\x1b") - dots).find('x'), std::string::npos) << output.substr(0, 120);
+    EXPECT_TRUE(output.ends_with("\x1b[23;0t\r\n")) << output.substr(output.size() - std::min<std::size_t>(output.size(), 40));
+}
+
+// Odd song and mesh files end start-up with one line naming the file, and
+// status 1, before the terminal is taken: never a hang, a crash or a blank
+// scene.
+TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        void (*make)(const fs::path& path);
+        const char* reason;
+    } cases[] = {
+        {"song as a directory", "VORNIK.IT", [](const fs::path& p) { fs::create_directory(p); }, "directory"},
+        {"song as a FIFO nobody writes", "VORNIK.IT", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "FIFO"},
+        {"song as /dev/zero", "VORNIK.IT", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "device"},
+        {"song cut short", "VORNIK.IT", [](const fs::path& p) { fs::resize_file(p, 1000); }, "cut short"},
+        {"mesh as a directory", "vor_lek.3DS.ork", [](const fs::path& p) { fs::create_directory(p); }, "directory"},
+        {"mesh of nothing", "vor_lek.3DS.ork", [](const fs::path& p) { std::ofstream(p) << "-5\n-3\n"; },
+         "no triangle"},
+    };
+    for (const auto& odd : cases) {
+        SCOPED_TRACE(odd.what);
+        const ShowDirectory oddDirectory;
+        const fs::path file = oddDirectory.path / odd.file;
+        if (!std::string_view(odd.what).ends_with("short"))
+            fs::remove(file);
+        odd.make(file);
+        PseudoTerminal pty(80, 50);
+        const pid_t show = launch(&pty, oddDirectory, {"--silent"});
+        EXPECT_EQ(exitStatus(show, startMs), 1);
+        const std::string message = readFile(oddDirectory.stderrFile());
+        EXPECT_NE(message.find(odd.file), std::string::npos) << message;
+        EXPECT_NE(message.find(odd.reason), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(pty.output().find("\x1b[?1049h"), std::string::npos);
+    }
 }
 
 TEST_F(Program, DeadlySignalsStillGiveTheTerminalBack)

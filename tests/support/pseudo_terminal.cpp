@@ -30,10 +30,18 @@ PseudoTerminal::PseudoTerminal(int columns, int rows)
 
 PseudoTerminal::~PseudoTerminal()
 {
-    stop = true;
-    reader.join();
-    close(controller);
+    hangUp();
     close(terminal);
+}
+
+void PseudoTerminal::hangUp()
+{
+    stop = true;
+    if (reader.joinable())
+        reader.join();
+    if (controller >= 0)
+        close(controller);
+    controller = -1;
 }
 
 void PseudoTerminal::readAll()

@@ -25,6 +25,9 @@ public:
     // Waits until the program's side has something to read: typed keys pass
     // through the kernel on their own time.
     void waitUntilReadable();
+    // The emulator goes away: its side is closed, and the program's side is
+    // hung up.
+    void hangUp();
 
     int controller = -1;  // the emulator's side
     int terminal = -1;    // the program's side
