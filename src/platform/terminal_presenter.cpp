@@ -1,5 +1,9 @@
 #include "platform/terminal_presenter.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -17,7 +21,7 @@ bool TerminalPresenter::present(const CellGrid& cells)
 {
     if (presentCells(cells))
         return true;
-    failure = "the terminal cannot be written to";
+    failure = std::string("the terminal cannot be written to: ") + std::strerror(errno);
     return false;
 }
 
