@@ -332,7 +332,10 @@ TEST_F(Program, StopGivesTheTerminalBackAndContinueTakesItAgain)
     ASSERT_TRUE(pty.waitFor(frameStart, startMs));
 
     kill(job.show, SIGTSTP);
-    ASSERT_TRUE(stopsWithin(job.show, endMs));
+    if (!stopsWithin(job.show, endMs)) {
+        kill(job.show, SIGKILL);
+        FAIL() << "not stopped";
+    }
     const std::string stopped = pty.output();
     termios whileStopped{};
     tcgetattr(pty.terminal, &whileStopped);
@@ -350,7 +353,10 @@ TEST_F(Program, StopGivesTheTerminalBackAndContinueTakesItAgain)
     tcgetattr(pty.terminal, &running);
     EXPECT_EQ(running.c_lflag & (ICANON | ECHO), 0u);
     pty.type("\x1b");
-    EXPECT_EQ(exitStatus(job.shell), 0);
+    const int status = exitStatus(job.shell);
+    EXPECT_EQ(status, 0);
+    if (status == -1)
+        kill(job.show, SIGKILL);
     const std::string output = pty.output();
     screen.feed(output);
     EXPECT_FALSE(screen.alternateScreen);
