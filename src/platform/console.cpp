@@ -15,11 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/presenter.h"
 #include "platform/terminal_encoder.h"
 
 namespace {
-
-constexpr std::string_view setupTitle = "Zarnapoffle";
 
 // Save the user's titles on the terminal's title stack, switch to the
 // alternate screen, auto-wrap off, cursor hidden.
@@ -28,6 +27,7 @@ constexpr char takeOver[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
 // auto-wrap on, cursor shown, main screen, the user's titles back.
 constexpr char giveBack[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
+static_assert(std::string_view(showTitleText).substr(4, showTitle.size()) == showTitle);
 
 // Signals whose default action ends the process, besides the quit requests
 // (SIGINT, SIGTERM, SIGHUP) the keyboard answers and the real-time signals:

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/frame.h"
+
+// The titles of a surface that has one: while it is set up, and for the show.
+constexpr std::string_view setupTitle = "Zarnapoffle";
+constexpr std::string_view showTitle = "Quorvalenti - Alt+Enter please";
 
 enum class PresenterInput {
     none,    // nothing, or only keys the show ignores
@@ -27,6 +32,9 @@ public:
     virtual PresenterInput poll() = 0;
     // Gives the surface back. Safe to call again.
     virtual void shutDown() = 0;
+    // True when showing a grid waits for the display's refresh, so the
+    // show needs no pacing of its own.
+    virtual bool pacedByDisplay() const { return false; }
 
     const std::string& problem() const { return failure; }
 

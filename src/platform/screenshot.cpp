@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "text/code_page.h"
-#include "text/font_glyphs.h"
+#include "platform/cell_painter.h"
 
 namespace {
 
@@ -96,22 +95,11 @@ std::string writePng(PngFile& file, const ScreenshotPixels& pixels)
 
 void renderCells(const CellGrid& cells, ScreenshotPixels& pixels)
 {
+    constexpr std::ptrdiff_t pitch = screenshotWidth * 3;
     for (int row = 0; row < frameRows; ++row)
-        for (int column = 0; column < frameColumns; ++column) {
-            const std::uint16_t cell = cells[row * frameColumns + column];
-            const std::uint8_t* glyph = &fontGlyphs[(cell & 0xff) * glyphHeight];
-            const ConsoleRgb ink = consoleRgb[(cell >> 8) & 0x0f];
-            const ConsoleRgb paper = consoleRgb[(cell >> 12) & 0x0f];
-            for (int y = 0; y < glyphHeight; ++y) {
-                std::uint8_t* out = &pixels[((row * glyphHeight + y) * screenshotWidth + column * glyphWidth) * 3];
-                for (int x = 0; x < glyphWidth; ++x, out += 3) {
-                    const ConsoleRgb& colour = (glyph[y] >> x & 1) != 0 ? ink : paper;
-                    out[0] = colour.red;
-                    out[1] = colour.green;
-                    out[2] = colour.blue;
-                }
-            }
-        }
+        for (int column = 0; column < frameColumns; ++column)
+            paintCell(cells[row * frameColumns + column],
+                      &pixels[row * glyphHeight * pitch + column * glyphWidth * 3], pitch, PixelLayout::rgb24);
 }
 
 std::string writeScreenshot(const CellGrid& cells, const char* path)

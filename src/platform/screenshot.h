@@ -8,10 +8,11 @@
 #include <utility>
 
 #include "core/frame.h"
+#include "platform/cell_painter.h"
 #include "platform/presenter.h"
 
-constexpr int screenshotWidth = frameColumns * 8;  // 640
-constexpr int screenshotHeight = frameRows * 12;   // 600
+constexpr int screenshotWidth = cellPictureWidth;    // 640
+constexpr int screenshotHeight = cellPictureHeight;  // 600
 
 // Three bytes per pixel, red, green, blue; row-major, row 0 at the top.
 using ScreenshotPixels = std::array<std::uint8_t, screenshotWidth * screenshotHeight * 3>;

@@ -37,10 +37,20 @@ bool readSeconds(const char* text, double& seconds)
 
 constexpr int headlessFps = 60;
 
+bool chooseSurface(Options& options, Surface surface, std::string& problem)
+{
+    if (options.surface != Surface::automatic && options.surface != surface) {
+        problem = "--window and --terminal exclude each other";
+        return false;
+    }
+    options.surface = surface;
+    return true;
+}
+
 struct OptionRow {
     std::string_view name;
     const char* argument;  // what --help calls its value; nullptr when it takes none
-    const char* help;
+    const char* help;  // nullptr: not listed by --help
     // Stores the value; false when it is not acceptable, with `problem` naming why.
     bool (*apply)(Options& options, const char* value, std::string& problem);
     // For an option with a second value, what --help calls it and where it goes.
@@ -52,10 +62,19 @@ struct OptionRow {
 constexpr std::array optionRows = {
     OptionRow{"--fps", "N", "present at most N frames per second (default 60; 0: no limit)",
               [](Options& options, const char* value, std::string& problem) {
+                  options.fpsGiven = true;
                   if (readWholeNumber(value, 0, maxFps, options.fps))
                       return true;
                   problem = "--fps takes a whole number from 0 to 1000, not '" + std::string(value) + "'";
                   return false;
+              }},
+    OptionRow{"--window", nullptr, "show the demo in a window of its own (Alt+Enter: full screen)",
+              [](Options& options, const char*, std::string& problem) {
+                  return chooseSurface(options, Surface::window, problem);
+              }},
+    OptionRow{"--terminal", nullptr, "show the demo in this terminal",
+              [](Options& options, const char*, std::string& problem) {
+                  return chooseSurface(options, Surface::terminal, problem);
               }},
     OptionRow{"--silent", nullptr, "play the song into a silent output, without opening an audio device",
               [](Options& options, const char*, std::string&) {
@@ -133,6 +152,18 @@ constexpr std::array optionRows = {
               [](Options& options, const char*, std::string&) {
                   options.lossless = true;
                   return true;
+              }},
+    // For tests that look at one known moment of a live show.
+    OptionRow{"--hold-after-frames", "N", nullptr,
+              [](Options& options, const char* value, std::string& problem) {
+                  int frames = 0;
+                  if (readWholeNumber(value, 1, 1000000, frames)) {
+                      options.holdAfterFrames = frames;
+                      return true;
+                  }
+                  problem = "--hold-after-frames takes a whole number from 1 to 1000000, not '" +
+                            std::string(value) + "'";
+                  return false;
               }},
     OptionRow{"--help", nullptr, "print this help and exit",
               [](Options& options, const char*, std::string&) {
@@ -256,10 +287,13 @@ std::string usageText()
     std::string text =
         "usage: quorvalenti [ascii] [options]\n"
         "\n"
-        "Plays the demo in this terminal (at least 80x50 cells, UTF-8).\n"
+        "Plays the demo in this terminal (at least 80x50 cells, UTF-8) or, started\n"
+        "without one, in a window on the desktop (DISPLAY or WAYLAND_DISPLAY).\n"
         "\n"
         "  ascii             grey ASCII characters instead of coloured shades\n";
     for (const OptionRow& row : optionRows) {
+        if (row.help == nullptr)
+            continue;
         std::string left = "  " + std::string(row.name);
         if (row.argument)
             left += std::string(" ") + row.argument;
@@ -274,10 +308,12 @@ std::string usageText()
     }
     text +=
         "\n"
-        "Keys: Escape ends the show; Ctrl-C ends it at once.\n"
+        "Keys: Escape ends the show; Ctrl-C ends it at once; in the window, Alt+Enter\n"
+        "toggles full screen and closing the window ends the show.\n"
         "Exit status: 0 after Escape or the end of the show; 1 when a signal ended it\n"
-        "(Ctrl-C, SIGTERM, SIGHUP) or it could not start (a bad option, no terminal,\n"
-        "the song or the mesh missing, no sound output at all).\n";
+        "(Ctrl-C, SIGTERM, SIGHUP), the window was closed, or it could not start (a bad\n"
+        "option, no terminal or display, the song or the mesh missing, no sound output\n"
+        "at all).\n";
     return text;
 }
 

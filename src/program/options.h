@@ -6,11 +6,21 @@
 #include <span>
 #include <string>
 
+// Where the show is presented.
+enum class Surface {
+    automatic,  // the controlling terminal, else a window when there is a display
+    terminal,
+    window,
+};
+
 struct Options {
     bool help = false;
     bool version = false;
     bool ascii = false;    // the word "ascii" anywhere, the program's name included
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
+    bool fpsGiven = false; // --fps was on the command line: it paces even a display that has a refresh
+    Surface surface = Surface::automatic;
+    long holdAfterFrames = 0;  // above 0: after that many frames, keep showing the last until a key or quit
     bool silent = false;   // no audio device: the song plays into a silent output
     int fixedFps = 0;      // when above 0, the song clock steps exactly 1/fixedFps s per frame
     // Headless runs, without terminal or sound, on the fixed-step clock (60 steps

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/frame.h"
@@ -16,6 +17,7 @@
 #include "platform/music.h"
 #include "platform/recording_file.h"
 #include "platform/terminal_presenter.h"
+#include "platform/window_presenter.h"
 #include "program/frame_path.h"
 #include "program/headless.h"
 #include "scenes/scene_catalogue.h"
@@ -111,14 +113,20 @@ CellMode cellMode(const Options& options)
 int runShow(Presenter& presenter, const Options& options)
 {
     const CellMode mode = cellMode(options);
-    FramePacer pacer(options.fps);
+    // A display that refreshes paces the frames itself, unless --fps says otherwise.
+    FramePacer pacer(presenter.pacedByDisplay() && !options.fpsGiven ? 0 : options.fps);
+    long frames = 0;
     for (;;) {
         if (quitRequested())
             return 1;
-        const bool over = runFrame(clockStep(), mode);
-        // A terminal that cannot be written to any more has gone away.
+        // Held: the last grid stays on show, the song's clock stands still.
+        const bool holding = options.holdAfterFrames > 0 && frames >= options.holdAfterFrames;
+        const bool over = !holding && runFrame(clockStep(), mode);
+        if (!holding)
+            ++frames;
+        // A surface that cannot be drawn on any more has gone away.
         if (!over && !presenter.present(cellGrid))
-            return 1;
+            throw std::runtime_error(presenter.problem());
         // Polled before the end test, so a waiting key is consumed even then.
         const PresenterInput input = presenter.poll();
         if (input == PresenterInput::escape || over)
@@ -129,47 +137,75 @@ int runShow(Presenter& presenter, const Options& options)
     }
 }
 
-// The show on the terminal, from set-up to giving it back.
-int playOnTerminal(const Options& options)
+// The show on its surface, from set-up to giving it back.
+int play(Presenter& presenter, const Options& options)
 {
     // A quit asked for while loading: there is no show to set up.
     if (quitRequested())
         return 1;
-    TerminalPresenter terminal;
     int status = 1;
     std::string failure;
     try {
-        if (terminal.setUp(say)) {
+        if (presenter.setUp(say)) {
             startPlayback();
-            status = runShow(terminal, options);
+            status = runShow(presenter, options);
         }
-        failure = terminal.problem();
+        failure = presenter.problem();
     } catch (const std::exception& error) {
         failure = error.what();
         status = 1;
     }
     shutdownSound();
-    terminal.shutDown();
+    presenter.shutDown();
     if (!failure.empty())
         say(failure);
     return status;
 }
 
-// The headless runs never touch the terminal.
-int runOrThrow(const Options& options)
+// Which surface the show goes to: the one asked for, else the controlling
+// terminal, else a window when there is a display. "" when it is there,
+// else one line naming what is missing.
+std::string chooseSurface(Options& options)
 {
+    const std::string noTerminal = "the show needs a terminal, and this process has none";
+    switch (options.surface) {
+    case Surface::terminal:
+        return openConsole() ? "" : noTerminal;
+    case Surface::window:
+        return displayAvailable() ? "" : "the window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+    case Surface::automatic:
+        break;
+    }
+    if (openConsole()) {
+        options.surface = Surface::terminal;
+        return "";
+    }
+    if (displayAvailable()) {
+        options.surface = Surface::window;
+        return "";
+    }
+    return "the show needs a terminal or a display, and this process has neither";
+}
+
+int runOrThrow(const Options& given)
+{
+    Options options = given;
+    // The headless runs never touch a terminal or a window.
     const bool headless = options.bench || options.screenshotSeconds >= 0.0 || !options.recordFile.empty();
     // Checked before loading, so nothing is loaded for a show that has
     // nowhere to go.
-    if (!headless && !openConsole()) {
-        say("the show needs a terminal, and this process has none");
-        return 1;
+    if (!headless) {
+        const std::string missing = chooseSurface(options);
+        if (!missing.empty()) {
+            say(missing);
+            return 1;
+        }
     }
     // A recording stops cleanly on Ctrl-C, leaving no file.
     if (!headless || !options.recordFile.empty())
         installQuitHandlers();
     // Keys typed while loading are the show's, and not echoed.
-    if (!headless)
+    if (!headless && options.surface == Surface::terminal)
         holdConsoleInput();
 
     std::printf("\nQuorvalenti by Hexmoira\n");
@@ -182,7 +218,14 @@ int runOrThrow(const Options& options)
     }
 
     if (!headless) {
-        const int status = playOnTerminal(options);
+        int status = 1;
+        if (options.surface == Surface::window) {
+            WindowPresenter window;
+            status = play(window, options);
+        } else {
+            TerminalPresenter terminal;
+            status = play(terminal, options);
+        }
         endLoadingLine();
         return status;
     }

@@ -5,6 +5,7 @@
 #include "program/options.h"
 
 // Prints the banner and loads everything, then runs what the options ask
-// for: the show on the terminal, the benchmark run or a screenshot. Returns
+// for: the show on the terminal or in a window, the benchmark run or a
+// screenshot. Returns
 // the exit status.
 int runProgram(const Options& options);

@@ -1,0 +1,23 @@
+// One console cell as a text-mode screen shows it: its character (low byte)
+// in the built-in 8x12 font, drawn in the foreground colour of its attribute's
+// low nibble on the background colour of its high nibble. The picture files
+// and the window both paint their cells here, so they show the same pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/frame.h"
+#include "text/font_glyphs.h"
+
+// The whole grid as pixels: 640x600.
+constexpr int cellPictureWidth = frameColumns * glyphWidth;
+constexpr int cellPictureHeight = frameRows * glyphHeight;
+
+enum class PixelLayout {
+    rgb24,   // three bytes: red, green, blue
+    xrgb32,  // one native 32-bit word 0xffRRGGBB
+};
+
+// Paints `cell` with its top-left pixel at `topLeft`; rows are `pitch` bytes apart.
+void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, PixelLayout layout);

@@ -1,0 +1,199 @@
+#include "platform/window_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio_output.h"
+#include "platform/cell_painter.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr int picturePitch = cellPictureWidth * 4;
+
+// Where the picture goes in an output of `width` x `height` pixels: the
+// largest whole multiple of its size that fits, centred. An output smaller
+// than the picture shows its middle at its own size.
+SDL_Rect placePicture(int width, int height)
+{
+    const int scale = std::max(1, std::min(width / cellPictureWidth, height / cellPictureHeight));
+    const int w = cellPictureWidth * scale;
+    const int h = cellPictureHeight * scale;
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+bool isAltEnter(const SDL_KeyboardEvent& key)
+{
+    return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+bool displayAvailable()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+WindowPresenter::WindowPresenter() = default;
+
+WindowPresenter::~WindowPresenter()
+{
+    shutDown();
+}
+
+bool WindowPresenter::fail(const char* what)
+{
+    failure = std::string(what) + ": " + SDL_GetError();
+    shutDown();
+    return false;
+}
+
+bool WindowPresenter::setUp(void (*)(const std::string&))
+{
+    // Quit signals belong to the show; SDL must not turn them into events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Full screen on the desktop's own mode: nothing to undo when focus goes.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    {
+        // Threads SDL starts for the display inherit a mask that keeps
+        // quit signals on the frame thread.
+        const SignalsBlocked quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail("cannot open a window");
+    }
+    videoStarted = true;
+    // No text input: keys are all the show reads.
+    SDL_StopTextInput();
+
+    window = SDL_CreateWindow(std::string(setupTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              cellPictureWidth, cellPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED);
+    if (window == nullptr)
+        return fail("cannot open a window");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr)
+        return fail("cannot draw in the window");
+    SDL_RendererInfo info{};
+    vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cellPictureWidth,
+                                cellPictureHeight);
+    if (texture == nullptr)
+        return fail("cannot draw in the window");
+    // Cells stay sharp-edged however large they are drawn.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    picture = std::make_unique<std::uint32_t[]>(cellPictureWidth * cellPictureHeight);
+    painted = false;
+    damaged = true;
+    SDL_SetWindowTitle(window, std::string(showTitle).c_str());
+    return true;
+}
+
+bool WindowPresenter::present(const CellGrid& cells)
+{
+    // Paint the cells that changed, and note the band of rows they lie in.
+    auto* pixels = reinterpret_cast<std::uint8_t*>(picture.get());
+    int firstRow = frameRows;
+    int lastRow = -1;
+    for (int row = 0; row < frameRows; ++row)
+        for (int column = 0; column < frameColumns; ++column) {
+            const int at = row * frameColumns + column;
+            if (painted && cells[at] == shown[at])
+                continue;
+            shown[at] = cells[at];
+            paintCell(cells[at], pixels + row * glyphHeight * picturePitch + column * glyphWidth * 4, picturePitch,
+                      PixelLayout::xrgb32);
+            firstRow = std::min(firstRow, row);
+            lastRow = row;
+        }
+    painted = true;
+
+    if (lastRow >= 0) {
+        const SDL_Rect band = {0, firstRow * glyphHeight, cellPictureWidth, (lastRow - firstRow + 1) * glyphHeight};
+        if (SDL_UpdateTexture(texture, &band, pixels + band.y * picturePitch, picturePitch) != 0)
+            return fail("cannot draw in the window");
+        damaged = true;
+    }
+    // Without a refresh to wait for, an unchanged picture is not drawn again.
+    if (!damaged && !vsync)
+        return true;
+    return draw();
+}
+
+bool WindowPresenter::draw()
+{
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
+        return fail("cannot draw in the window");
+    const SDL_Rect place = placePicture(width, height);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, &place) != 0)
+        return fail("cannot draw in the window");
+    SDL_RenderPresent(renderer);
+    damaged = false;
+    return true;
+}
+
+void WindowPresenter::toggleFullScreen()
+{
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    damaged = true;
+}
+
+PresenterInput WindowPresenter::poll()
+{
+    bool escape = false;
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                quit = true;
+            else
+                damaged = true;  // shown, exposed, resized, maximised: draw again
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE)
+                escape = true;
+            else if (isAltEnter(event.key) && event.key.repeat == 0)
+                toggleFullScreen();
+            break;
+        default:
+            break;
+        }
+    }
+    // An Escape that came with a quit still counts, as on the terminal.
+    if (escape)
+        return PresenterInput::escape;
+    return quit || quitRequested() ? PresenterInput::quit : PresenterInput::none;
+}
+
+void WindowPresenter::shutDown()
+{
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    if (videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted = false;
+}
