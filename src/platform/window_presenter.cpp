@@ -32,14 +32,28 @@ bool isAltEnter(const SDL_KeyboardEvent& key)
 
 }  // namespace
 
+namespace {
+
+bool named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The display SDL tries first.
+std::string displayName()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (named(variable))
+            return std::getenv(variable);
+    return "no display";
+}
+
+}  // namespace
+
 bool displayAvailable()
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
+    return named("DISPLAY") || named("WAYLAND_DISPLAY");
 }
 
 WindowPresenter::WindowPresenter() = default;
@@ -49,9 +63,9 @@ WindowPresenter::~WindowPresenter()
     shutDown();
 }
 
-bool WindowPresenter::fail(const char* what)
+bool WindowPresenter::fail(const std::string& what)
 {
-    failure = std::string(what) + ": " + SDL_GetError();
+    failure = what + ": " + SDL_GetError();
     shutDown();
     return false;
 }
@@ -60,6 +74,12 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
 {
     // Quit signals belong to the show; SDL must not turn them into events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The display the environment names and no other: SDL would otherwise
+    // try every driver it has, and some of them talk on standard error.
+    if (!named("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else if (!named("DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     // Full screen on the desktop's own mode: nothing to undo when focus goes.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     {
@@ -67,7 +87,7 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
         // quit signals on the frame thread.
         const SignalsBlocked quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return fail("cannot open a window");
+            return fail("cannot open a window on " + displayName());
     }
     videoStarted = true;
     // No text input: keys are all the show reads.
@@ -145,8 +165,16 @@ bool WindowPresenter::draw()
 
 void WindowPresenter::toggleFullScreen()
 {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+        // Full screen drops the maximised state; it is put back on the way out.
+        maximisedBeforeFullScreen = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        if (maximisedBeforeFullScreen)
+            SDL_MaximizeWindow(window);
+    }
     damaged = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/presenter.h"
 
@@ -32,7 +33,7 @@ public:
     bool pacedByDisplay() const override { return vsync; }
 
 private:
-    bool fail(const char* what);
+    bool fail(const std::string& what);
     bool draw();
     void toggleFullScreen();
 
@@ -41,6 +42,7 @@ private:
     SDL_Texture* texture = nullptr;
     bool videoStarted = false;
     bool vsync = false;
+    bool maximisedBeforeFullScreen = false;
     // The picture as last painted, and the grid it shows: only cells that
     // differ from `shown` are painted again.
     std::unique_ptr<std::uint32_t[]> picture;

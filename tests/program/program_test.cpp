@@ -1,6 +1,7 @@
 // The whole program on a pseudo-terminal of its own, as a user runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -12,15 +13,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pseudo_terminal.h"
+#include "x_display.h"
 #include "vterm_screen.h"
 
 namespace {
@@ -490,14 +495,58 @@ TEST_F(Program, SmallTerminalIsReportedOnceThenShownInPart)
     expectTerminalGivenBack(pty, before, pty.output(), 80, 24);
 }
 
-TEST_F(Program, WithoutATerminalNothingRuns)
+// Sets or clears environment variables for the programs launched while it
+// lives, and puts them back afterwards.
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char*, const char*>> changes)
+    {
+        for (const auto& [name, value] : changes) {
+            const char* before = std::getenv(name);
+            saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(Program, WithoutASurfaceNothingRuns)
 {
-    const pid_t show = launch(nullptr, directory, {"--silent"});
-    EXPECT_EQ(exitStatus(show), 1);
-    EXPECT_EQ(readFile(directory.stdoutFile()), "");
-    const std::string message = readFile(directory.stderrFile());
-    EXPECT_NE(message.find("needs a terminal"), std::string::npos) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* display;  // DISPLAY, or nullptr for none
+        const char* stderrHas;
+        bool loads;           // the surface is found missing only after loading
+    } cases[] = {
+        {"no terminal, no display", {"--silent"}, nullptr, "needs a terminal", false},
+        {"--terminal without one", {"--silent", "--terminal"}, ":0", "needs a terminal", false},
+        {"--window without a display", {"--silent", "--window"}, nullptr, "DISPLAY", false},
+        {"--window on a display that is not there", {"--silent", "--window"}, ":4093", "cannot open a window", true},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(line.what);
+        const Environment environment{{"DISPLAY", line.display}, {"WAYLAND_DISPLAY", nullptr}};
+        const pid_t show = launch(nullptr, directory, line.arguments);
+        EXPECT_EQ(exitStatus(show, startMs), 1);
+        EXPECT_EQ(readFile(directory.stdoutFile()), line.loads ? loadingText : "");
+        std::string message = readFile(directory.stderrFile());
+        EXPECT_NE(message.find(line.stderrHas), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
 }
 
 TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
@@ -528,6 +577,163 @@ TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
         const std::string message = readFile(directory.stderrFile());
         EXPECT_NE(message.find(line.stderrHas), std::string::npos) << message;
         EXPECT_EQ(message.find("terminal"), std::string::npos) << message;
+    }
+}
+
+// The show in a window on a real X server. The screen is small enough that
+// the picture is shown at its own size, so the window can be compared with
+// the screenshot of the same moment pixel for pixel.
+class Window : public Program {
+protected:
+    static constexpr int screenWidth = 800;
+    static constexpr int screenHeight = 700;
+    // Song seconds at 60 frames a second: frame 150 from 0 is the 151st shown.
+    static constexpr const char* momentSeconds = "2.5";
+    static constexpr const char* heldFrames = "151";
+
+    static void SetUpTestSuite() { display = new XDisplay(screenWidth, screenHeight); }
+    static void TearDownTestSuite()
+    {
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!display->ready())
+            GTEST_SKIP() << display->problem();
+    }
+
+    // The console at the moment, as --screenshot writes it: 0xRRGGBB, row-major.
+    std::vector<std::uint32_t> screenshot(bool ascii)
+    {
+        std::vector<std::string> arguments = {"--fixed-fps", "60", "--screenshot", momentSeconds, "moment.png"};
+        if (ascii)
+            arguments.push_back("ascii");
+        const pid_t run = launch(nullptr, directory, arguments);
+        EXPECT_EQ(exitStatus(run, startMs), 0);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        const std::string file = directory.path / "moment.png";
+        std::vector<std::uint32_t> pixels;
+        if (png_image_begin_read_from_file(&image, file.c_str()) == 0)
+            return pixels;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0 || image.width != 640 ||
+            image.height != 600)
+            return pixels;
+        for (std::size_t i = 0; i < rgb.size(); i += 3)
+            pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+        return pixels;
+    }
+
+    // The show in a window, held at the moment; the window, or 0.
+    unsigned long openHeld(bool ascii)
+    {
+        const Environment environment{{"DISPLAY", display->name().c_str()}, {"WAYLAND_DISPLAY", nullptr}};
+        std::vector<std::string> arguments = {"--window", "--fixed-fps", "60", "--fps", "0",
+                                              "--hold-after-frames", heldFrames};
+        if (ascii)
+            arguments.push_back("ascii");
+        show = launch(nullptr, directory, arguments);
+        return display->waitForWindow("Quorvalenti - Alt+Enter please", startMs);
+    }
+
+    // True once the window shows `picture` centred at its own size on black;
+    // false when it has not after `waitMs`.
+    bool showsPicture(unsigned long window, const std::vector<std::uint32_t>& picture, int waitMs)
+    {
+        for (int waited = 0; waited < waitMs; waited += 50) {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = display->capture(window, width, height);
+            const int left = (width - 640) / 2, top = (height - 600) / 2;
+            bool same = !pixels.empty() && left >= 0 && top >= 0;
+            for (int y = 0; same && y < height; ++y)
+                for (int x = 0; same && x < width; ++x) {
+                    const bool inside = x >= left && x < left + 640 && y >= top && y < top + 600;
+                    same = pixels[y * width + x] == (inside ? picture[(y - top) * 640 + (x - left)] : 0u);
+                }
+            if (same)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void typeKeys(const char* keys)
+    {
+        const std::string command = "DISPLAY=" + display->name() + " xdotool key " + keys;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    static XDisplay* display;
+    pid_t show = -1;
+};
+
+XDisplay* Window::display = nullptr;
+
+TEST_F(Window, OpensMaximisedAndShowsWhatTheScreenshotShows)
+{
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "ascii" : "colour");
+        const std::vector<std::uint32_t> picture = screenshot(ascii);
+        ASSERT_EQ(picture.size(), 640u * 600u);
+        const unsigned long window = openHeld(ascii);
+        ASSERT_NE(window, 0u) << "no window";
+        EXPECT_TRUE(display->maximised(window));
+        const WindowGeometry where = display->geometry(window);
+        EXPECT_EQ(where.width, screenWidth);
+        EXPECT_TRUE(showsPicture(window, picture, endMs));
+        typeKeys("Escape");
+        EXPECT_EQ(exitStatus(show), 0);
+        EXPECT_EQ(readFile(directory.stderrFile()), "");
+    }
+}
+
+TEST_F(Window, AltEnterCoversTheScreenAndGivesItBack)
+{
+    const std::vector<std::uint32_t> picture = screenshot(false);
+    const unsigned long window = openHeld(false);
+    ASSERT_NE(window, 0u) << "no window";
+    ASSERT_TRUE(showsPicture(window, picture, endMs));
+    const WindowGeometry maximised = display->geometry(window);
+    const WindowGeometry fullScreen{0, 0, screenWidth, screenHeight};
+    ASSERT_NE(maximised, fullScreen) << "the window manager leaves no room for a title";
+
+    for (const WindowGeometry& expected : {fullScreen, maximised, fullScreen, maximised}) {
+        typeKeys("alt+Return");
+        WindowGeometry now;
+        for (int waited = 0; waited < endMs && (now = display->geometry(window)) != expected; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(now, expected) << "at " << now.x << "," << now.y << " " << now.width << "x" << now.height;
+        // Centred on black at its own size, whatever the window's size.
+        EXPECT_TRUE(showsPicture(window, picture, endMs));
+    }
+    EXPECT_TRUE(stillRunning(show));
+    typeKeys("Escape");
+    EXPECT_EQ(exitStatus(show), 0);
+}
+
+TEST_F(Window, ClosingTheWindowQuitsWithStatusOne)
+{
+    const unsigned long window = openHeld(false);
+    ASSERT_NE(window, 0u) << "no window";
+    typeKeys("a space Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(stillRunning(show)) << "a key other than Escape ended the show";
+    display->askToClose(window);
+    EXPECT_EQ(exitStatus(show), 1);
+    EXPECT_EQ(readFile(directory.stderrFile()), "");
+}
+
+TEST_F(Window, QuitSignalsEndTheShowWithStatusOne)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_NE(openHeld(false), 0u) << "no window";
+        kill(show, signal);
+        EXPECT_EQ(exitStatus(show), 1);
+        EXPECT_EQ(display->waitForWindow("Quorvalenti - Alt+Enter please", 0), 0u);
     }
 }
 

@@ -1,0 +1,47 @@
+// A real X server for the window tests: Xvfb with a window manager on it,
+// and what a test needs to look at and poke windows there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WindowGeometry {
+    int x = 0;  // on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowGeometry&) const = default;
+};
+
+class XDisplay {
+public:
+    // Starts Xvfb with one screen of `width` x `height` at 24 bits, and
+    // openbox on it. Check ready() (and why not: problem()).
+    XDisplay(int width, int height);
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool ready() const { return connection != nullptr; }
+    const std::string& problem() const { return failure; }
+    const std::string& name() const { return displayName; }  // for DISPLAY
+
+    // The client window titled `title`, or 0 when none is mapped after
+    // `waitMs` (0: looks once).
+    unsigned long waitForWindow(const std::string& title, int waitMs);
+    WindowGeometry geometry(unsigned long window);
+    // _NET_WM_STATE holds both maximised states.
+    bool maximised(unsigned long window);
+    // The window's pixels as 0xRRGGBB, row-major.
+    std::vector<std::uint32_t> capture(unsigned long window, int& width, int& height);
+    // What a window manager's close button does: WM_DELETE_WINDOW.
+    void askToClose(unsigned long window);
+
+private:
+    std::string failure;
+    std::string displayName;
+    int serverPid = -1;
+    int managerPid = -1;
+    void* connection = nullptr;  // Display*
+};
