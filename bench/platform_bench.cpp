@@ -1,10 +1,14 @@
 // What showing a frame on the terminal costs: the time to encode a grid into
 // terminal output, and the bytes it makes, for a frame where nothing changed,
 // one that changes slowly and one where every cell changes; and presentCells
-// whole, with its write, into /dev/null.
+// whole, with its write, into /dev/null. Then the same three frames in the
+// window with SDL's software renderer: changed cells painted, uploaded and
+// drawn (on the display DISPLAY names, e.g. under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+
+#include <SDL.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include "core/frame.h"
 #include "platform/console.h"
 #include "platform/terminal_encoder.h"
+#include "platform/window_presenter.h"
 #include "text/converters.h"
 
 namespace {
@@ -107,5 +112,57 @@ void presentFullyChangingFrame(benchmark::State& state)
     attachConsole(-1);
 }
 BENCHMARK(presentFullyChangingFrame);
+
+// The window, opened once for all window benchmarks; null without a display.
+WindowPresenter* benchWindow()
+{
+    static WindowPresenter* window = [] {
+        if (!displayAvailable())
+            return static_cast<WindowPresenter*>(nullptr);
+        // The renderer every machine has, so its cost is the CPU's; and no
+        // wait for the display's refresh, which is not work.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        auto* opened = new WindowPresenter;
+        if (!opened->setUp([](const std::string&) {}))
+            return static_cast<WindowPresenter*>(nullptr);
+        return opened;
+    }();
+    return window;
+}
+
+void presentInWindow(benchmark::State& state, const std::vector<CellGrid>& grids)
+{
+    WindowPresenter* window = benchWindow();
+    if (window == nullptr) {
+        state.SkipWithError("no window: run under a display (xvfb-run)");
+        return;
+    }
+    window->present(grids.back());  // the first, whole picture is not what is measured
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(window->present(grids[next]));
+        next = next + 1 == grids.size() ? 0 : next + 1;
+    }
+    window->poll();
+}
+
+void windowStaticFrame(benchmark::State& state)
+{
+    presentInWindow(state, {randomGrid(2)});
+}
+BENCHMARK(windowStaticFrame);
+
+void windowSlowlyChangingFrame(benchmark::State& state)
+{
+    presentInWindow(state, slowlyChangingGrids(256));
+}
+BENCHMARK(windowSlowlyChangingFrame);
+
+void windowFullyChangingFrame(benchmark::State& state)
+{
+    presentInWindow(state, fullyChangingGrids());
+}
+BENCHMARK(windowFullyChangingFrame);
 
 }  // namespace

@@ -23,9 +23,12 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
     const CommandLine cases[] = {
         {{"quorvalenti"}, true, {}},
         {{"quorvalenti", "ascii", "hello", "-x", "-"}, true, {}},
-        {{"quorvalenti", "--fps", "30"}, true, with([](Options& o) { o.fps = 30; })},
-        {{"quorvalenti", "--fps=0"}, true, with([](Options& o) { o.fps = 0; })},
-        {{"quorvalenti", "--fps", "1000", "--fps", "24"}, true, with([](Options& o) { o.fps = 24; })},
+        {{"quorvalenti", "--fps", "30"}, true, with([](Options& o) { o.fps = 30, o.fpsGiven = true; })},
+        {{"quorvalenti", "--fps=0"}, true, with([](Options& o) { o.fps = 0, o.fpsGiven = true; })},
+        {{"quorvalenti", "--fps", "1000", "--fps", "24"}, true, with([](Options& o) { o.fps = 24, o.fpsGiven = true; })},
+        {{"quorvalenti", "--window"}, true, with([](Options& o) { o.surface = Surface::window; })},
+        {{"quorvalenti", "--terminal", "--terminal"}, true, with([](Options& o) { o.surface = Surface::terminal; })},
+        {{"quorvalenti", "--hold-after-frames", "151"}, true, with([](Options& o) { o.holdAfterFrames = 151; })},
         {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
         {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
         {{"quorvalenti", "ascii", "--help"}, true, with([](Options& o) { o.help = true; })},
@@ -47,6 +50,9 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--screenshot", "10", "ascii"}, false, {}, "'ascii'"},
         {{"quorvalenti", "--screenshot", "10", "--silent"}, false, {}, "'--silent'"},
         {{"quorvalenti", "--screenshot", "--bench", "a.png"}, false, {}, "'--bench'"},
+        {{"quorvalenti", "--window", "--terminal"}, false, {}, "--window"},
+        {{"quorvalenti", "--terminal", "--window"}, false, {}, "--terminal"},
+        {{"quorvalenti", "--hold-after-frames", "0"}, false, {}, "--hold-after-frames"},
     };
     for (const CommandLine& line : cases) {
         std::string trace;
@@ -62,11 +68,22 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
             EXPECT_EQ(options.fps, line.expected.fps);
             EXPECT_EQ(options.silent, line.expected.silent);
             EXPECT_EQ(options.fixedFps, line.expected.fixedFps);
+            EXPECT_EQ(options.fpsGiven, line.expected.fpsGiven);
+            EXPECT_EQ(options.surface, line.expected.surface);
+            EXPECT_EQ(options.holdAfterFrames, line.expected.holdAfterFrames);
         } else {
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;
             EXPECT_EQ(problem.find('\n'), std::string::npos);
         }
     }
+}
+
+TEST(Options, HelpNamesTheSurfacesAndHidesTheTestOption)
+{
+    const std::string help = usageText();
+    for (const char* shown : {"--window", "--terminal", "Alt+Enter", "DISPLAY"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(help.find("--hold-after-frames"), std::string::npos);
 }
 
 TEST(Options, AsciiIsTheExactWordAnywhere)

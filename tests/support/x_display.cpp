@@ -101,7 +101,7 @@ int ignoreErrors(Display*, XErrorEvent*)
 
 }  // namespace
 
-XDisplay::XDisplay(int width, int height)
+XDisplay::XDisplay(int width, int height, bool withManager)
 {
     if (!onPath("Xvfb") || !onPath("openbox")) {
         failure = "Xvfb and openbox are not installed (scripts/install-deps installs them)";
@@ -134,6 +134,10 @@ XDisplay::XDisplay(int width, int height)
         return;
     }
 
+    if (!withManager) {
+        connection = display;
+        return;
+    }
     managerPid = spawn({"openbox"}, displayName);
     // The manager is up once it names itself on the root window.
     const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
@@ -249,5 +253,12 @@ void XDisplay::askToClose(unsigned long window)
     event.xclient.data.l[0] = static_cast<long>(atom(display, "WM_DELETE_WINDOW"));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void XDisplay::resize(unsigned long window, int width, int height)
+{
+    Display* display = asDisplay(connection);
+    XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(display);
 }

@@ -17,8 +17,9 @@ struct WindowGeometry {
 class XDisplay {
 public:
     // Starts Xvfb with one screen of `width` x `height` at 24 bits, and
-    // openbox on it. Check ready() (and why not: problem()).
-    XDisplay(int width, int height);
+    // openbox on it unless `withManager` is false. Check ready() (and why
+    // not: problem()).
+    XDisplay(int width, int height, bool withManager = true);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -37,6 +38,9 @@ public:
     std::vector<std::uint32_t> capture(unsigned long window, int& width, int& height);
     // What a window manager's close button does: WM_DELETE_WINDOW.
     void askToClose(unsigned long window);
+    // What a user's drag of the window's corner does; the window is moved to
+    // the screen's top-left corner too, so that all of it can be captured.
+    void resize(unsigned long window, int width, int height);
 
 private:
     std::string failure;
