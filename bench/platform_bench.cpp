@@ -122,8 +122,7 @@ WindowPresenter* benchWindow()
         // The renderer every machine has, so its cost is the CPU's; and no
         // wait for the display's refresh, which is not work.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        auto* opened = new WindowPresenter;
+        auto* opened = new WindowPresenter(false);
         if (!opened->setUp([](const std::string&) {}))
             return static_cast<WindowPresenter*>(nullptr);
         return opened;

@@ -56,7 +56,7 @@ bool displayAvailable()
     return named("DISPLAY") || named("WAYLAND_DISPLAY");
 }
 
-WindowPresenter::WindowPresenter() = default;
+WindowPresenter::WindowPresenter(bool syncToRefresh) : syncRequested(syncToRefresh) {}
 
 WindowPresenter::~WindowPresenter()
 {
@@ -97,11 +97,14 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
                               cellPictureWidth, cellPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED);
     if (window == nullptr)
         return fail("cannot open a window");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    renderer = SDL_CreateRenderer(window, -1, syncRequested ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr)
         return fail("cannot draw in the window");
     SDL_RendererInfo info{};
-    vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer claims a refresh to wait for but never waits
+    // (a window surface has none): it is paced like a terminal.
+    vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+            (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cellPictureWidth,
                                 cellPictureHeight);
     if (texture == nullptr)

@@ -19,7 +19,9 @@ bool displayAvailable();
 
 class WindowPresenter final : public Presenter {
 public:
-    WindowPresenter();
+    // With `syncToRefresh`, showing a frame waits for the display's
+    // refresh (or SDL's stand-in for it); without, it never waits.
+    explicit WindowPresenter(bool syncToRefresh);
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -41,6 +43,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool videoStarted = false;
+    bool syncRequested;
     bool vsync = false;
     bool maximisedBeforeFullScreen = false;
     // The picture as last painted, and the grid it shows: only cells that

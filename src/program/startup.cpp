@@ -113,8 +113,8 @@ CellMode cellMode(const Options& options)
 int runShow(Presenter& presenter, const Options& options)
 {
     const CellMode mode = cellMode(options);
-    // A display that refreshes paces the frames itself, unless --fps says otherwise.
-    FramePacer pacer(presenter.pacedByDisplay() && !options.fpsGiven ? 0 : options.fps);
+    // A display that refreshes paces the frames itself.
+    FramePacer pacer(presenter.pacedByDisplay() ? 0 : options.fps);
     long frames = 0;
     for (;;) {
         if (quitRequested())
@@ -220,7 +220,8 @@ int runOrThrow(const Options& given)
     if (!headless) {
         int status = 1;
         if (options.surface == Surface::window) {
-            WindowPresenter window;
+            // --fps on the command line paces the frames instead of the display.
+            WindowPresenter window(!options.fpsGiven);
             status = play(window, options);
         } else {
             TerminalPresenter terminal;

@@ -70,7 +70,7 @@ protected:
     }
 
     static XDisplay* display;
-    WindowPresenter window;
+    WindowPresenter window{false};
     unsigned long id = 0;
 };
 
