@@ -115,7 +115,6 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
 
     picture = std::make_unique<std::uint32_t[]>(cellPictureWidth * cellPictureHeight);
     painted = false;
-    damaged = true;
     SDL_SetWindowTitle(window, std::string(showTitle).c_str());
     return true;
 }
@@ -143,11 +142,10 @@ bool WindowPresenter::present(const CellGrid& cells)
         const SDL_Rect band = {0, firstRow * glyphHeight, cellPictureWidth, (lastRow - firstRow + 1) * glyphHeight};
         if (SDL_UpdateTexture(texture, &band, pixels + band.y * picturePitch, picturePitch) != 0)
             return fail("cannot draw in the window");
-        damaged = true;
     }
-    // Without a refresh to wait for, an unchanged picture is not drawn again.
-    if (!damaged && !vsync)
-        return true;
+    // Drawn every frame even when no cell changed: the window's buffers may
+    // catch up with a new window size a frame or two after the event that
+    // announced it.
     return draw();
 }
 
@@ -162,7 +160,6 @@ bool WindowPresenter::draw()
     if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, &place) != 0)
         return fail("cannot draw in the window");
     SDL_RenderPresent(renderer);
-    damaged = false;
     return true;
 }
 
@@ -178,7 +175,6 @@ void WindowPresenter::toggleFullScreen()
         if (maximisedBeforeFullScreen)
             SDL_MaximizeWindow(window);
     }
-    damaged = true;
 }
 
 PresenterInput WindowPresenter::poll()
@@ -194,8 +190,6 @@ PresenterInput WindowPresenter::poll()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 quit = true;
-            else
-                damaged = true;  // shown, exposed, resized, maximised: draw again
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE)

@@ -51,5 +51,4 @@ private:
     std::unique_ptr<std::uint32_t[]> picture;
     CellGrid shown{};
     bool painted = false;  // false until the whole picture has been painted once
-    bool damaged = true;   // the window needs drawing even if no cell changed
 };
