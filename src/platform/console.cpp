@@ -27,7 +27,7 @@ constexpr char takeOver[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
 // auto-wrap on, cursor shown, main screen, the user's titles back.
 constexpr char giveBack[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
-static_assert(std::string_view(showTitleText).substr(4, showTitle.size()) == showTitle);
+static_assert(std::string_view(showTitleText).substr(4, titleOfTheShow.size()) == titleOfTheShow);
 
 // Signals whose default action ends the process, besides the quit requests
 // (SIGINT, SIGTERM, SIGHUP) the keyboard answers and the real-time signals:
@@ -317,7 +317,7 @@ void setupConsole()
     wantScreen = 1;
     takeScreen();
     setTitle(randomTitle());
-    setTitle(setupTitle);
+    setTitle(titleDuringSetUp);
     encoder->setTerminalSize(columns, rows);
 }
 

@@ -9,8 +9,8 @@
 #include "core/frame.h"
 
 // The titles of a surface that has one: while it is set up, and for the show.
-constexpr std::string_view setupTitle = "Zarnapoffle";
-constexpr std::string_view showTitle = "Quorvalenti - Alt+Enter please";
+constexpr std::string_view titleDuringSetUp = "Zarnapoffle";
+constexpr std::string_view titleOfTheShow = "Quorvalenti - Alt+Enter please";
 
 enum class PresenterInput {
     none,    // nothing, or only keys the show ignores

@@ -93,7 +93,7 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
     // No text input: keys are all the show reads.
     SDL_StopTextInput();
 
-    window = SDL_CreateWindow(std::string(setupTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(std::string(titleDuringSetUp).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               cellPictureWidth, cellPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED);
     if (window == nullptr)
         return fail("cannot open a window");
@@ -115,7 +115,7 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
 
     picture = std::make_unique<std::uint32_t[]>(cellPictureWidth * cellPictureHeight);
     painted = false;
-    SDL_SetWindowTitle(window, std::string(showTitle).c_str());
+    SDL_SetWindowTitle(window, std::string(titleOfTheShow).c_str());
     return true;
 }
 
