@@ -34,9 +34,8 @@ bool gridShownAt(const VtermScreen& screen, int left, int top)
     for (int y = 0; y < frameRows; ++y)
         for (int x = 0; x < frameColumns; ++x) {
             const std::uint16_t cell = cellGrid[y * frameColumns + x];
-            if (screen.character(left + x, top + y) != cp437ToUnicode[cell & 255] ||
-                screen.foreground(left + x, top + y) != (cell >> 8 & 15) ||
-                screen.background(left + x, top + y) != cell >> 12)
+            if (!(screen.look(left + x, top + y) ==
+                  VtermScreen::lookOf(cp437ToUnicode[cell & 255], cell >> 8 & 15, cell >> 12)))
                 return false;
         }
     return true;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text/code_page.h"
 #include "vterm_screen.h"
@@ -20,8 +22,14 @@ CellGrid randomGrid(unsigned seed)
     return grid;
 }
 
-// Every grid cell that fits must read back with its character and both
-// colours; every terminal cell outside the grid must be blank.
+VtermScreen::Look lookOf(std::uint16_t cell)
+{
+    return VtermScreen::lookOf(cp437ToUnicode[cell & 255], cell >> 8 & 15, cell >> 12);
+}
+
+// Every grid cell that fits must look as it should (the same ink in the same
+// colours, whatever character brings it); every terminal cell outside the
+// grid must be blank.
 void expectScreenShows(const VtermScreen& screen, const CellGrid& grid, int columns, int rows)
 {
     const int shownColumns = std::min(columns, frameColumns);
@@ -38,9 +46,7 @@ void expectScreenShows(const VtermScreen& screen, const CellGrid& grid, int colu
                 continue;
             }
             const std::uint16_t cell = grid[gridY * frameColumns + gridX];
-            const bool same = screen.character(x, y) == cp437ToUnicode[cell & 255] &&
-                              screen.foreground(x, y) == (cell >> 8 & 15) &&
-                              screen.background(x, y) == cell >> 12;
+            const bool same = screen.look(x, y) == lookOf(cell);
             if (!same && wrong++ < 5)
                 ADD_FAILURE() << "grid cell " << gridX << "," << gridY << " (0x" << std::hex << cell << std::dec
                               << ") shows U+" << std::hex << static_cast<unsigned>(screen.character(x, y))
@@ -64,7 +70,8 @@ int countSequences(std::string_view bytes, std::string_view finals)
     return count;
 }
 
-constexpr std::string_view cursorMove = "HC";
+// Absolute and relative cursor moves; line feeds and carriage returns aside.
+constexpr std::string_view cursorMove = "HGABCD";
 constexpr std::string_view colourChange = "m";
 
 struct Frame {
@@ -121,31 +128,128 @@ TEST(TerminalEncoder, FullFrameIsOneSynchronizedUpdate)
     const std::string_view bytes = encoder.encode(randomGrid(4));
     EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l\x1b[?2026l"));
-    // One move to the start of each row, none within a row.
-    EXPECT_EQ(countSequences(bytes, cursorMove), frameRows);
+    // One move to the top-left corner; every later row is reached by a line
+    // feed and a carriage return.
+    EXPECT_EQ(countSequences(bytes, cursorMove), 1);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), frameRows - 1);
 }
 
-TEST(TerminalEncoder, ColoursAndMovesOnlyWhereNeeded)
+// Cells made in console attribute order: character, ink, paper.
+constexpr std::uint16_t cellOf(int character, int foreground, int background)
 {
-    TerminalEncoder encoder;
-    CellGrid grid;
-    grid.fill(0x1f41);  // 'A', white on blue
-    encoder.encode(grid);
+    return static_cast<std::uint16_t>(character | foreground << 8 | background << 12);
+}
 
-    // A run of neighbours in the same colours: one move, no colour code.
-    for (int i = 500; i < 510; ++i)
-        grid[i] = 0x1f42;
-    std::string_view bytes = encoder.encode(grid);
-    EXPECT_EQ(countSequences(bytes, cursorMove), 1);
-    EXPECT_EQ(countSequences(bytes, colourChange), 0);
+constexpr int lightShade = 176, mediumShade = 177, darkShade = 178, fullBlock = 219;
 
-    // Two cells with a gap: a second move; a new foreground only.
-    grid[600] = 0x1e43;
-    grid[605] = 0x1e43;
-    bytes = encoder.encode(grid);
-    EXPECT_EQ(countSequences(bytes, cursorMove), 2);
-    EXPECT_EQ(countSequences(bytes, colourChange), 1);
-    EXPECT_NE(bytes.find("\x1b[93m"), std::string_view::npos);  // yellow is bright ANSI 3
+TEST(TerminalEncoder, EveryWayOfShowingALookCountsTheSame)
+{
+    // The screen is filled with a light shade in blue on red; then one cell
+    // becomes `next`. The terminal holds blue and red, in one order or the
+    // other, when it does.
+    constexpr std::uint16_t before = cellOf(lightShade, 1, 4);
+    const struct {
+        const char* what;
+        std::uint16_t next;
+        int colourChanges;  // -1: nothing at all is sent
+    } cases[] = {
+        {"a dark shade in the colours swapped is the same look", cellOf(darkShade, 4, 1), -1},
+        {"a dark shade in the same colours: no colour change", cellOf(darkShade, 1, 4), 0},
+        {"a medium shade in the colours swapped: no colour change", cellOf(mediumShade, 4, 1), 0},
+        {"a full block in the paper colour: no colour change", cellOf(fullBlock, 4, 7), 0},
+        {"a space on the ink colour: no colour change", cellOf(' ', 12, 1), 0},
+        {"a letter in one colour on itself is that colour", cellOf('Q', 4, 4), 0},
+        {"code 0 on the ink colour is a blank", cellOf(0, 9, 1), 0},
+        {"new colours both at once: one code", cellOf(lightShade, 2, 3), 1},
+    };
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.what);
+        TerminalEncoder encoder;
+        VtermScreen screen(80, 50);
+        CellGrid grid;
+        grid.fill(before);
+        screen.feed(encoder.encode(grid));
+        grid[100] = change.next;
+        const std::string_view bytes = encoder.encode(grid);
+        screen.feed(bytes);
+        expectScreenShows(screen, grid, 80, 50);
+        if (change.colourChanges < 0) {
+            EXPECT_EQ(bytes, "\x1b[?25l");
+            continue;
+        }
+        EXPECT_EQ(countSequences(bytes, colourChange), change.colourChanges);
+        // Blue on red, red on blue or a single colour: no code names a third.
+        if (change.colourChanges == 0) {
+            EXPECT_EQ(countSequences(bytes, cursorMove), 1);
+        }
+    }
+}
+
+TEST(TerminalEncoder, MovesAndColoursOnlyWhereTheyAreCheapest)
+{
+    constexpr std::uint16_t paper = cellOf(' ', 0, 1);  // blank blue
+    constexpr std::uint16_t letter = cellOf('Q', 15, 1);
+    const struct {
+        const char* what;
+        std::vector<int> changed;  // cells that become `letter`
+        std::string_view expected;  // the bytes between the update's bounds
+    } cases[] = {
+        {"a run: one move, one colour code", {500, 501, 502}, "\x1b[7;21H\x1b[97mQQQ"},
+        {"a one-cell gap of blank paper is printed again", {500, 502}, "\x1b[7;21H\x1b[97mQ Q"},
+        {"a wide gap is stepped over", {500, 510}, "\x1b[7;21H\x1b[97mQ\x1b[9CQ"},
+        {"the next row by a line feed", {500, 581}, "\x1b[7;21H\x1b[97mQ\nQ"},
+        {"the start of the next row: line feed and carriage return", {500, 560}, "\x1b[7;21H\x1b[97mQ\n\rQ"},
+        {"a row below, a little to the left: backspaces", {500, 579}, "\x1b[7;21H\x1b[97mQ\n\b\bQ"},
+    };
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.what);
+        TerminalEncoder encoder;
+        VtermScreen screen(80, 50);
+        CellGrid grid;
+        grid.fill(paper);
+        screen.feed(encoder.encode(grid));
+        for (const int cell : change.changed)
+            grid[cell] = letter;
+        const std::string_view bytes = encoder.encode(grid);
+        screen.feed(bytes);
+        expectScreenShows(screen, grid, 80, 50);
+        EXPECT_EQ(bytes, std::string("\x1b[?2026h") + std::string(change.expected) + "\x1b[?25l\x1b[?2026l");
+    }
+}
+
+// Grids from a few characters and colours meet every way of writing a look,
+// in every order, at every terminal size: the screen must always show them.
+TEST(TerminalEncoder, RandomLooksShowRightThroughManyFrames)
+{
+    constexpr int characters[] = {0, ' ', 'A', lightShade, mediumShade, darkShade, fullBlock};
+    constexpr int colours[] = {0, 1, 4, 9, 15};
+    const struct {
+        int columns, rows;
+    } sizes[] = {{80, 50}, {83, 52}, {70, 40}};
+    std::mt19937 random(11);
+    auto randomCell = [&] {
+        return cellOf(characters[random() % std::size(characters)], colours[random() % std::size(colours)],
+                      colours[random() % std::size(colours)]);
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+        TerminalEncoder encoder;
+        encoder.setTerminalSize(size.columns, size.rows);
+        VtermScreen screen(size.columns, size.rows);
+        CellGrid grid;
+        for (auto& cell : grid)
+            cell = randomCell();
+        for (int frame = 0; frame < 30; ++frame) {
+            // From a few scattered cells to nearly all of them.
+            const int changes = 1 << (frame % 13);
+            for (int i = 0; i < changes; ++i)
+                grid[random() % framePixels] = randomCell();
+            screen.feed(encoder.encode(grid));
+            expectScreenShows(screen, grid, size.columns, size.rows);
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 TEST(TerminalEncoder, RedrawAllClearsAndDrawsEverything)

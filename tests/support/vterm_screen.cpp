@@ -87,3 +87,22 @@ int VtermScreen::background(int column, int row) const
 {
     return colourIndex(cell(column, row).bg, true);
 }
+
+VtermScreen::Look VtermScreen::lookOf(char32_t character, int foreground, int background)
+{
+    constexpr char32_t lightShade = U'\u2591', mediumShade = U'\u2592', darkShade = U'\u2593', fullBlock = U'\u2588';
+    if (character == 0 || character == U' ')
+        return {U' ', background, background};
+    if (character == fullBlock || foreground == background)
+        return {U' ', foreground, foreground};
+    if (character == darkShade)
+        return {lightShade, background, foreground};
+    if (character == mediumShade && foreground > background)
+        return {mediumShade, background, foreground};
+    return {character, foreground, background};
+}
+
+VtermScreen::Look VtermScreen::look(int column, int row) const
+{
+    return lookOf(character(column, row), foreground(column, row), background(column, row));
+}

@@ -23,6 +23,20 @@ public:
     int foreground(int column, int row) const;
     int background(int column, int row) const;
 
+    // What a person sees in a cell, written one way for every way of
+    // showing it: a space, a full block or any character in one colour on
+    // the same colour is that colour alone (character U' ', both colours the
+    // same); a dark shade is a light shade with the colours swapped; a medium
+    // shade has the lower colour number as its ink.
+    struct Look {
+        char32_t character;
+        int foreground, background;
+        bool operator==(const Look&) const = default;
+    };
+    Look look(int column, int row) const;
+    // The look of a cell that holds `character` in those colours.
+    static Look lookOf(char32_t character, int foreground, int background);
+
     bool alternateScreen = false;
     bool cursorVisible = true;
     std::string title;
