@@ -78,7 +78,7 @@ def capture_show(program, mode, seconds, path):
     time.sleep(0.2)
 
 
-def bytes_per_cell(program, replay, moments):
+def bytes_per_cell(program, replay, moments, profile=False):
     seconds = max(moments) + WINDOW + 1
     with tempfile.TemporaryDirectory() as work:
         for mode in ("colour", "ascii"):
@@ -92,6 +92,12 @@ def bytes_per_cell(program, replay, moments):
             start = frames[0][0]
             print("%s mode (%d frames)" % (mode, len(frames)))
             print("  moment  frames  bytes/frame  changed/frame  bytes/changed cell")
+            if profile:
+                print("  every 5 s: frames, bytes/changed cell")
+                for at in range(0, int(frames[-1][0] - start), 5):
+                    inside = [f for f in frames[1:] if at <= f[0] - start < at + 5]
+                    changed = sum(f[2] for f in inside)
+                    print("    %4d s %4d %6.2f" % (at, len(inside), sum(f[1] for f in inside) / changed if changed else 0))
             for moment in moments:
                 inside = [f for f in frames[1:] if abs(f[0] - start - moment) <= WINDOW]
                 sent = sum(f[1] for f in inside)
@@ -170,6 +176,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--play", type=float, default=1.5, help="seconds of show before Escape (timing)")
     parser.add_argument("--moments", type=int, nargs="*", default=MOMENTS)
+    parser.add_argument("--profile", action="store_true", help="also bytes per changed cell every 5 s")
     options = parser.parse_args()
     program = os.path.abspath(options.program)
     if options.what in ("timing", "all"):
@@ -177,7 +184,7 @@ def main():
     if options.what in ("bytes", "all"):
         if not options.replay:
             parser.error("bytes needs --replay")
-        bytes_per_cell(program, os.path.abspath(options.replay), options.moments)
+        bytes_per_cell(program, os.path.abspath(options.replay), options.moments, options.profile)
 
 
 if __name__ == "__main__":

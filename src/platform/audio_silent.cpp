@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/audio_output.h"
@@ -20,19 +22,42 @@ using AudioFrames = std::chrono::duration<std::int64_t, std::ratio<1, audioSampl
 
 AudioRenderFn renderBlock = nullptr;
 std::atomic<Phase> phase{Phase::closed};
+// Wakes the thread when the phase changes, so a stop is answered at once
+// rather than at the next block.
+std::mutex phaseLock;
+std::condition_variable phaseChanged;
 // A plain pointer, so no static destructor can meet a thread still running.
 std::thread* worker = nullptr;
 std::array<float, 2 * audioBlockFrames> blockSamples;
 
+void setPhase(Phase next)
+{
+    {
+        const std::lock_guard hold(phaseLock);
+        phase.store(next);
+    }
+    phaseChanged.notify_all();
+}
+
+// Sleeps until `due` or until the phase is no longer `now`.
+void waitWhile(Phase now, AudioClock::time_point due)
+{
+    std::unique_lock hold(phaseLock);
+    phaseChanged.wait_until(hold, due, [now] { return phase.load() != now; });
+}
+
 void play()
 {
-    phase.wait(Phase::waiting);
+    {
+        std::unique_lock hold(phaseLock);
+        phaseChanged.wait(hold, [] { return phase.load() != Phase::waiting; });
+    }
     const AudioClock::time_point start = AudioClock::now();
     // Blocks 0 and 1 at once, block n when block n - 1 begins to be heard.
     for (std::int64_t block = 0;; ++block) {
         const std::int64_t heard = std::max<std::int64_t>(block - 1, 0) * audioBlockFrames;
         const AudioClock::time_point due = start + std::chrono::duration_cast<AudioClock::duration>(AudioFrames(heard));
-        std::this_thread::sleep_until(due);
+        waitWhile(Phase::playing, due);
         if (phase.load() != Phase::playing)
             return;
         const int waiting = static_cast<int>(block * audioBlockFrames - heard);
@@ -57,16 +82,14 @@ bool openSilent(AudioRenderFn render, std::string& reason)
 
 void startSilent()
 {
-    phase.store(Phase::playing);
-    phase.notify_all();
+    setPhase(Phase::playing);
 }
 
 void stopSilent()
 {
     if (!worker)
         return;
-    phase.store(Phase::stopping);
-    phase.notify_all();
+    setPhase(Phase::stopping);
     worker->join();
     delete worker;
     worker = nullptr;

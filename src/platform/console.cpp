@@ -101,6 +101,13 @@ void holdInput()
 
 void takeScreen()
 {
+    // Bytes reach the terminal as the encoder wrote them: a line feed only
+    // goes down a row. Not before: the loading lines need their returns.
+    if (haveModes) {
+        termios screen = rawModes(userModes);
+        screen.c_oflag &= ~OPOST;
+        tcsetattr(heldFd, TCSANOW, &screen);
+    }
     writeAll(heldFd, takeOver, sizeof takeOver - 1);
     screenTaken = 1;
 }

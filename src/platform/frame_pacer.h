@@ -19,11 +19,14 @@ public:
     // At most `framesPerSecond` frames a second; 0 never waits.
     explicit FramePacer(int framesPerSecond);
 
-    // Sleeps until the next frame is due, or until `stop` turns true after a
-    // signal cut the sleep short.
-    void waitForNextFrame(bool (*stop)());
+    // When the next frame is due, as nextFrameDue says; now when frames
+    // are not limited. Called once per frame.
+    PaceClock::time_point nextFrame();
 
 private:
     PaceClock::duration interval{};
     PaceClock::time_point due;
 };
+
+// Sleeps until `until`, or less when a signal arrives.
+void sleepUntil(PaceClock::time_point until);

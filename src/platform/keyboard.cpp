@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
@@ -82,4 +83,23 @@ void installQuitHandlers()
 bool quitRequested()
 {
     return quitSignal != 0;
+}
+
+void waitForKey(PaceClock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - PaceClock::now());
+    if (left.count() <= 0)
+        return;
+    const int fd = consoleFd();
+    if (fd < 0) {
+        sleepUntil(until);
+        return;
+    }
+    const timespec timeOut{static_cast<std::time_t>(left.count() / 1000000000),
+                           static_cast<long>(left.count() % 1000000000)};
+    pollfd waitFor{fd, POLLIN, 0};
+    // A terminal gone away reports itself at once, again and again: then
+    // there is nothing to wait for but the time (and the hang-up signal).
+    if (ppoll(&waitFor, 1, &timeOut, nullptr) > 0 && !(waitFor.revents & POLLIN))
+        sleepUntil(until);
 }

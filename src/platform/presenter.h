@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/frame.h"
+#include "platform/frame_pacer.h"
 
 // The titles of a surface that has one: while it is set up, and for the show.
 constexpr std::string_view titleDuringSetUp = "Zarnapoffle";
@@ -30,6 +31,9 @@ public:
     virtual bool present(const CellGrid& cells) = 0;
     // What the user asked for since the last poll; never waits for input.
     virtual PresenterInput poll() = 0;
+    // Returns at `until`, or earlier when the user may have asked for
+    // something: a key, a signal. A surface without input only sleeps.
+    virtual void waitForInput(PaceClock::time_point until) { sleepUntil(until); }
     // Gives the surface back. Safe to call again.
     virtual void shutDown() = 0;
     // True when showing a grid waits for the display's refresh, so the

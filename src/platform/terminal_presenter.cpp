@@ -34,6 +34,11 @@ PresenterInput TerminalPresenter::poll()
     return quitRequested() ? PresenterInput::quit : PresenterInput::none;
 }
 
+void TerminalPresenter::waitForInput(PaceClock::time_point until)
+{
+    waitForKey(until);
+}
+
 void TerminalPresenter::shutDown()
 {
     restoreConsole();

@@ -9,5 +9,6 @@ public:
     bool setUp(void (*say)(const std::string& line)) override;
     bool present(const CellGrid& cells) override;
     PresenterInput poll() override;
+    void waitForInput(PaceClock::time_point until) override;
     void shutDown() override;
 };

@@ -127,13 +127,20 @@ int runShow(Presenter& presenter, const Options& options)
         // A surface that cannot be drawn on any more has gone away.
         if (!over && !presenter.present(cellGrid))
             throw std::runtime_error(presenter.problem());
-        // Polled before the end test, so a waiting key is consumed even then.
-        const PresenterInput input = presenter.poll();
-        if (input == PresenterInput::escape || over)
-            return 0;
-        if (input == PresenterInput::quit)
-            return 1;
-        pacer.waitForNextFrame(quitRequested);
+        // The surface is watched until the next frame falls due, so Escape
+        // is answered as it comes, not at the next frame.
+        const PaceClock::time_point due = pacer.nextFrame();
+        for (;;) {
+            // Polled before the end test, so a waiting key is consumed even then.
+            const PresenterInput input = presenter.poll();
+            if (input == PresenterInput::escape || over)
+                return 0;
+            if (input == PresenterInput::quit)
+                return 1;
+            if (PaceClock::now() >= due)
+                break;
+            presenter.waitForInput(due);
+        }
     }
 }
 
@@ -155,8 +162,9 @@ int play(Presenter& presenter, const Options& options)
         failure = error.what();
         status = 1;
     }
-    shutdownSound();
+    // The user has the surface back before the sound winds down.
     presenter.shutDown();
+    shutdownSound();
     if (!failure.empty())
         say(failure);
     return status;

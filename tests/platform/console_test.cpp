@@ -65,6 +65,7 @@ TEST_F(ConsoleOnTerminal, TakesTheTerminalOverAndGivesItBackAsItWas)
     EXPECT_FALSE(modes.c_lflag & (ICANON | ECHO));
     EXPECT_TRUE(modes.c_lflag & ISIG);  // Ctrl-C stays a signal
     EXPECT_FALSE(modes.c_iflag & IXON);  // Ctrl-S must not freeze the show
+    EXPECT_FALSE(modes.c_oflag & OPOST);  // a line feed only goes down
 
     screen.feed(pty.output());
     EXPECT_TRUE(screen.alternateScreen);
