@@ -107,8 +107,14 @@ def bytes_per_cell(program, replay, moments, profile=False):
                       (moment, len(inside), sent / max(len(inside), 1), changed / max(len(inside), 1), per_cell))
 
 
+def cpu_seconds(pid):
+    """User and system time of the process so far (all its threads)."""
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def run_once(program, play_seconds):
-    """(exec -> first frame, Escape -> given back, peak memory in KB)."""
+    """(exec -> first frame, Escape -> given back, peak memory in KB, CPU s/s while playing)."""
     started = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:
@@ -117,9 +123,11 @@ def run_once(program, play_seconds):
         os.execv(program, [program, "--silent"])
     seen = b""
     first = escape_sent = given_back = None
+    cpu_at_first = cpu_rate = 0.0
     while given_back is None:
         now = time.monotonic()
         if first is not None and escape_sent is None and now - first >= play_seconds:
+            cpu_rate = (cpu_seconds(pid) - cpu_at_first) / (now - first)
             os.write(fd, b"\x1b")
             escape_sent = time.monotonic()
         ready, _, _ = select.select([fd], [], [], 0.001)
@@ -136,6 +144,7 @@ def run_once(program, play_seconds):
         seen = seen[-16:] + chunk
         if first is None and FRAME_END in seen:
             first = arrived
+            cpu_at_first = cpu_seconds(pid)
             seen = b""
         elif escape_sent is not None and GIVE_BACK in seen:
             given_back = arrived
@@ -150,7 +159,7 @@ def run_once(program, play_seconds):
     os.close(fd)
     if first is None or given_back is None:
         raise RuntimeError("the show did not run through (status %d)" % status)
-    return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss
+    return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss, cpu_rate
 
 
 def spread(values):
@@ -163,6 +172,8 @@ def timing(program, runs, play_seconds):
     print("  exec -> first frame (ms)        ", spread([r[0] for r in results]))
     print("  Escape -> terminal back (ms)    ", spread([r[1] for r in results]))
     print("  peak resident memory (MB)       ", spread([r[2] / 1024 for r in results]))
+    print("  CPU while playing (s/s)          median %7.3f  min %7.3f  max %7.3f" %
+          (statistics.median([r[3] for r in results]), min(r[3] for r in results), max(r[3] for r in results)))
 
 
 def main():

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/frame.h"
 #include "core/song_position.h"
@@ -81,6 +83,19 @@ bool loadScenes()
 // for; the terminal's screen is not touched yet then.
 bool loadAll(const Options& options)
 {
+    // Both converter tables, whichever mode the command line picks. They
+    // need nothing the scenes or the song bring, so they are built on the
+    // second core meanwhile; the thread takes no signals, which belong to
+    // the frame thread.
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const std::jthread tables([] {
+        shadeConverter.buildTable(0xffff);
+        glyphConverter.buildTable(0xffff);
+    });
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+
     frameBuffer.fill(0);
     if (!loadScenes())
         return false;
@@ -98,9 +113,6 @@ bool loadAll(const Options& options)
     }
     if (quitRequested())
         return false;
-    // Both tables, whichever mode the command line picks.
-    shadeConverter.buildTable(0xffff);
-    glyphConverter.buildTable(0xffff);
     return true;
 }
 
