@@ -159,7 +159,7 @@ def run_once(program, play_seconds):
     os.close(fd)
     if first is None or given_back is None:
         raise RuntimeError("the show did not run through (status %d)" % status)
-    return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss, cpu_rate
+    return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss, cpu_rate, cpu_at_first * 1000
 
 
 def spread(values):
@@ -170,6 +170,7 @@ def timing(program, runs, play_seconds):
     results = [run_once(program, play_seconds) for _ in range(runs)]
     print("over %d runs on a pseudo-terminal (silent output, %.1f s of show each)" % (runs, play_seconds))
     print("  exec -> first frame (ms)        ", spread([r[0] for r in results]))
+    print("  CPU before the first frame (ms) ", spread([r[4] for r in results]))
     print("  Escape -> terminal back (ms)    ", spread([r[1] for r in results]))
     print("  peak resident memory (MB)       ", spread([r[2] / 1024 for r in results]))
     print("  CPU while playing (s/s)          median %7.3f  min %7.3f  max %7.3f" %
