@@ -343,16 +343,25 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         return out;
     std::copy_n(looks.begin(), visibleColumns, now);
 
+    // Where the row is entered: the first changed cell, or a few cells
+    // before it when an up or down move alone lands there; the cells
+    // between are then stepped over or printed again, whichever is shorter.
+    const int terminalRow = originRow + row;
+    int entry = first;
+    const int landing = cursorColumn - originColumn;
+    if (cursorRow >= 0 && cursorColumn >= 0 && landing >= 0 && landing < first && first - landing <= longestReprint)
+        entry = landing;
+
     // Forward through the row: every way of writing each changed cell, and
     // for each unchanged one either a step to the next changed cell or, when
     // that is near, printing it again.
     RowPlan& p = *plan;
-    p.begin(first, last + 1);
+    p.begin(entry, last + 1);
     const int startState = colourState(foregroundNow < 0 ? unknownColour : foregroundNow,
                                        backgroundNow < 0 ? unknownColour : backgroundNow);
-    p.offer(first, startState, 0, first, startState, RowPlan::start);
-    int nextChanged = first;
-    for (int column = first; column <= last; ++column) {
+    p.offer(entry, startState, 0, entry, startState, RowPlan::start);
+    int nextChanged = entry;
+    for (int column = entry; column <= last; ++column) {
         if (column >= nextChanged) {
             nextChanged = column + 1;
             while (nextChanged <= last && !changed[nextChanged])
@@ -394,15 +403,14 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
     };
     std::array<Move, frameColumns> moves;
     int moveCount = 0;
-    for (int column = end; column != first;) {
+    for (int column = end; column != entry;) {
         const RowPlan::Step& step = p.steps[column][state];
         moves[moveCount++] = {step.fromColumn, step.choice};
         column = step.fromColumn;
         state = step.fromState;
     }
 
-    const int terminalRow = originRow + row;
-    out = moveCursor(out, originColumn + first, terminalRow);
+    out = moveCursor(out, originColumn + entry, terminalRow);
     while (moveCount > 0) {
         const Move move = moves[--moveCount];
         if (move.choice == RowPlan::skipped) {

@@ -136,6 +136,24 @@ TEST_F(ConsoleOnTerminal, EscapeAloneEndsOtherKeysDoNot)
     }
 }
 
+TEST_F(ConsoleOnTerminal, WaitingForTheNextFrameEndsWhenAKeyComes)
+{
+    attachConsole(pty.terminal);
+    setupConsole();
+    // Far enough away that only a key can end the wait before it.
+    const PaceClock::time_point farAway = PaceClock::now() + std::chrono::seconds(20);
+    pty.type("\x1b");
+    pty.waitUntilReadable();
+    waitForKey(farAway);
+    EXPECT_LT(PaceClock::now(), farAway);
+    EXPECT_TRUE(escapePressed());
+
+    // Nothing typed: the wait lasts until the time given.
+    const PaceClock::time_point soon = PaceClock::now() + std::chrono::milliseconds(5);
+    waitForKey(soon);
+    EXPECT_GE(PaceClock::now(), soon);
+}
+
 TEST_F(ConsoleOnTerminal, EscapeTypedDuringLoadingIsNotLost)
 {
     attachConsole(pty.terminal);

@@ -200,6 +200,8 @@ TEST(TerminalEncoder, MovesAndColoursOnlyWhereTheyAreCheapest)
         {"the next row by a line feed", {500, 581}, "\x1b[7;21H\x1b[97mQ\nQ"},
         {"the start of the next row: line feed and carriage return", {500, 560}, "\x1b[7;21H\x1b[97mQ\n\rQ"},
         {"a row below, a little to the left: backspaces", {500, 579}, "\x1b[7;21H\x1b[97mQ\n\b\bQ"},
+        {"a row below, a little to the right: the blanks between printed again", {500, 583},
+         "\x1b[7;21H\x1b[97mQ\n  Q"},
     };
     for (const auto& change : cases) {
         SCOPED_TRACE(change.what);
