@@ -1,5 +1,6 @@
 #include "program/startup.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
