@@ -157,7 +157,7 @@ def run_once(program, play_seconds):
             break
     _, status, usage = os.wait4(pid, 0)
     os.close(fd)
-    if first is None or given_back is None:
+    if first is None or given_back is None or status != 0:
         raise RuntimeError("the show did not run through (status %d)" % status)
     return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss, cpu_rate, cpu_at_first * 1000
 
