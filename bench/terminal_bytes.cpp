@@ -1,0 +1,128 @@
+// Bytes per changed cell, frame for frame the same on every run: the show on
+// the fixed-step clock (60 frames a second of song), every converted grid
+// through the terminal encoder, counted every 5 s of song. The bytes are
+// split into colour codes, cursor moves and characters; a changed cell is
+// one whose look changed (a shade written with its colours swapped is the
+// same look). What the three parts leave of the whole is each frame's
+// update bounds and cursor hiding. terminal_figures.sh measures the same on
+// the live program.
+//   terminal_bytes [ascii] [SECONDS]   (in the directory that holds the song)
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/frame.h"
+#include "core/song_position.h"
+#include "platform/music.h"
+#include "platform/terminal_encoder.h"
+#include "program/frame_path.h"
+#include "scene_loading.h"
+#include "text/converters.h"
+
+namespace {
+
+constexpr int framesPerSecond = 60;
+constexpr int secondsPerLine = 5;
+
+// The look of a cell: as the encoder's header describes it.
+std::uint16_t lookOf(std::uint16_t cell)
+{
+    const int character = cell & 255, foreground = cell >> 8 & 15, background = cell >> 12;
+    auto make = [](int c, int f, int b) { return static_cast<std::uint16_t>(c | f << 8 | b << 12); };
+    if (character == 0 || character == ' ')
+        return make(' ', background, background);
+    if (character == 219 || foreground == background)
+        return make(' ', foreground, foreground);
+    if (character == 178)
+        return make(176, background, foreground);
+    if (character == 177 && foreground > background)
+        return make(177, background, foreground);
+    return cell;
+}
+
+struct Tally {
+    long total = 0, colours = 0, moves = 0, characters = 0, changed = 0;
+
+    void count(std::string_view bytes)
+    {
+        total += static_cast<long>(bytes.size());
+        for (std::size_t at = 0; at < bytes.size();) {
+            if (bytes[at] == '\x1b') {
+                std::size_t end = at + 2;
+                while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
+                                              bytes[end] == ';' || bytes[end] == '?'))
+                    ++end;
+                // The update's bounds and the cursor hiding are neither.
+                if (bytes[end] == 'm')
+                    colours += static_cast<long>(end + 1 - at);
+                else if (bytes[at + 2] != '?')
+                    moves += static_cast<long>(end + 1 - at);
+                at = end + 1;
+            } else if (bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\b') {
+                ++moves;
+                ++at;
+            } else {
+                ++characters;
+                ++at;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool ascii = false;
+    double seconds = 600.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "ascii")
+            ascii = true;
+        else
+            seconds = std::atof(argv[i]);
+    }
+    if (!loadScenesOnce()) {
+        std::fprintf(stderr, "a scene cannot load\n");
+        return 1;
+    }
+    pulseA = 0.0f;
+    const SoundStart sound = startSound({.fixedFps = framesPerSecond});
+    if (!sound) {
+        std::fprintf(stderr, "%s\n", sound.problem.c_str());
+        return 1;
+    }
+    shadeConverter.buildTable(0xffff);
+    glyphConverter.buildTable(0xffff);
+    startPlayback();
+
+    std::printf("%s mode: bytes per changed cell (of which colour codes, moves, characters)\n", ascii ? "ascii" : "colour");
+    TerminalEncoder encoder;
+    CellGrid before{};
+    Tally tally;
+    for (long frame = 0; frame < static_cast<long>(seconds * framesPerSecond); ++frame) {
+        if (runFrame(clockStep(), ascii ? CellMode::ascii : CellMode::colour))
+            break;
+        const std::string_view bytes = encoder.encode(cellGrid);
+        // The first frame draws everything and tells nothing about changes.
+        if (frame > 0) {
+            for (int i = 0; i < framePixels; ++i)
+                tally.changed += lookOf(before[i]) != lookOf(cellGrid[i]);
+            tally.count(bytes);
+        }
+        before = cellGrid;
+        if ((frame + 1) % (secondsPerLine * framesPerSecond) == 0) {
+            const double changed = static_cast<double>(std::max(tally.changed, 1L));
+            std::printf("%4ld s  %5.2f (%4.2f, %4.2f, %4.2f)   %5ld changed cells a frame\n",
+                        (frame + 1) / framesPerSecond, static_cast<double>(tally.total) / changed,
+                        static_cast<double>(tally.colours) / changed, static_cast<double>(tally.moves) / changed,
+                        static_cast<double>(tally.characters) / changed,
+                        tally.changed / (secondsPerLine * framesPerSecond));
+            tally = {};
+        }
+    }
+    shutdownSound();
+    return 0;
+}
