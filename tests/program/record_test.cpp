@@ -526,6 +526,47 @@ CellGrid gridOf(const VtermScreen& screen)
     return cells;
 }
 
+// The same look the other way round: a dark shade for a light one and back,
+// and a medium shade, each with its colours swapped; other cells as they are.
+std::uint16_t swappedShade(std::uint16_t cell)
+{
+    constexpr int lightShade = 176, mediumShade = 177, darkShade = 178;
+    const int character = cell & 255;
+    if (character < lightShade || character > darkShade)
+        return cell;
+    const int other = character == mediumShade ? mediumShade : lightShade + darkShade - character;
+    return static_cast<std::uint16_t>(other | (cell >> 12) << 8 | (cell >> 8 & 15) << 12);
+}
+
+// True when every cell of `replayed` draws as in `expected`, written as it
+// came or the other way round: the terminal encoder sends whichever way of
+// showing a cell costs fewer bytes.
+bool drawsAsExpected(const CellGrid& replayed, const std::vector<std::uint8_t>& expected)
+{
+    static ScreenshotPixels asSent, swapped;
+    CellGrid other;
+    std::transform(replayed.begin(), replayed.end(), other.begin(), swappedShade);
+    renderCells(replayed, asSent);
+    renderCells(other, swapped);
+    if (expected.size() != asSent.size())
+        return false;
+    constexpr int cellWidth = screenshotWidth / frameColumns, cellHeight = screenshotHeight / frameRows;
+    auto sameCell = [&](const ScreenshotPixels& drawn, int column, int row) {
+        for (int y = 0; y < cellHeight; ++y) {
+            const std::size_t at = (static_cast<std::size_t>(row * cellHeight + y) * screenshotWidth +
+                                    static_cast<std::size_t>(column * cellWidth)) * 3;
+            if (!std::equal(drawn.begin() + at, drawn.begin() + at + cellWidth * 3, expected.begin() + at))
+                return false;
+        }
+        return true;
+    };
+    for (int row = 0; row < frameRows; ++row)
+        for (int column = 0; column < frameColumns; ++column)
+            if (!sameCell(asSent, column, row) && !sameCell(swapped, column, row))
+                return false;
+    return true;
+}
+
 // The terminal recording: JSON lines, one event per frame at its song time,
 // and replayed into a terminal emulator, the console of every sampled frame.
 TEST_F(Record, CastReplaysTheShow)
@@ -554,11 +595,9 @@ TEST_F(Record, CastReplaysTheShow)
             screen.feed(jsonString(line, at));
             EXPECT_EQ(line.substr(at), "]");
             if (frame % 10 == 5) {
-                ScreenshotPixels replayed;
-                renderCells(gridOf(screen), replayed);
                 const std::vector<std::uint8_t> expected =
                     decodedFrame(screenshot(from + frame / 60.0 + 0.001, ascii), 0);
-                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), replayed.begin(), replayed.end()));
+                EXPECT_TRUE(drawsAsExpected(gridOf(screen), expected));
             }
         }
         EXPECT_EQ(frame, 30);
