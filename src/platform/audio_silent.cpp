@@ -23,9 +23,11 @@ using AudioFrames = std::chrono::duration<std::int64_t, std::ratio<1, audioSampl
 AudioRenderFn renderBlock = nullptr;
 std::atomic<Phase> phase{Phase::closed};
 // Wakes the thread when the phase changes, so a stop is answered at once
-// rather than at the next block.
-std::mutex phaseLock;
-std::condition_variable phaseChanged;
+// rather than at the next block. Never destroyed, like the thread: a session
+// left open is stopped from another file's static destructor, which may run
+// after this file's.
+std::mutex& phaseLock = *new std::mutex;
+std::condition_variable& phaseChanged = *new std::condition_variable;
 // A plain pointer, so no static destructor can meet a thread still running.
 std::thread* worker = nullptr;
 std::array<float, 2 * audioBlockFrames> blockSamples;
