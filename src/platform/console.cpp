@@ -153,12 +153,14 @@ void onEndingSignal(int signal, siginfo_t* info, void*)
 void onContinue(int)
 {
     const int savedErrno = errno;
+    // The modes first: holding reads the user's modes afresh, before the
+    // screen's own are set.
+    if (wantInput)
+        holdInput();
     if (wantScreen && !screenTaken) {
         takeScreen();
         writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
     }
-    if (wantInput)
-        holdInput();
     if (wantScreen)
         continued = 1;
     errno = savedErrno;
