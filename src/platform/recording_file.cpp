@@ -54,7 +54,10 @@ std::string PartialFile::create()
     if (target.filename().empty())
         return "cannot write " + targetPath + ": not a file name";
     // A hidden name, so that a file browser does not offer the half file.
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".partial-XXXXXX";
+    std::string name = (target.parent_path() / hidden).string();
     const int fd = mkstemp(name.data());
     if (fd < 0) {
         const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
