@@ -137,14 +137,22 @@ void onEndingSignal(int signal, siginfo_t* info, void*)
     if (signal == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid())
         return;
     giveTerminalBack();
-    sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
     // A fault happens again when the handler returns, now reaching the
-    // previous handler; a signal that was sent, by a process, abort() or the
-    // terminal's quit key, must be sent again.
+    // previous handler (a debugger's or a sanitizer's report). A signal that
+    // was sent, by a process, abort() or the terminal's quit key, is sent
+    // again with its default action, so the process ends by it whoever
+    // else was listening.
     const bool fault =
         (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) && info->si_code > 0;
-    if (!fault)
-        raise(signal);
+    if (fault) {
+        sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+        return;
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    raise(signal);
 }
 
 // Back from any stop: the shell had the terminal meanwhile and set its own
