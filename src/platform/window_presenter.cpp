@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/audio_output.h"
@@ -23,6 +24,26 @@ SDL_Rect placePicture(int width, int height)
     const int w = cellPictureWidth * scale;
     const int h = cellPictureHeight * scale;
     return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// True for an OpenGL renderer whose pixels the CPU draws after all (Mesa's
+// rasterisers, on a machine without a GPU or under Xvfb): there it costs
+// several times what SDL's own software renderer does, for the same picture.
+bool drawnByCpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    constexpr unsigned glRenderer = 0x1f01;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(glRenderer)) : nullptr;
+    if (name == nullptr)
+        return false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(name, rasteriser) != nullptr)
+            return true;
+    return false;
 }
 
 bool isAltEnter(const SDL_KeyboardEvent& key)
@@ -82,6 +103,9 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     // Full screen on the desktop's own mode: nothing to undo when focus goes.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software renderer draws into the window's own shared-memory
+    // image, not into a texture of yet another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     {
         // Threads SDL starts for the display inherit a mask that keeps
         // quit signals on the frame thread.
@@ -98,6 +122,10 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
     if (window == nullptr)
         return fail("cannot open a window");
     renderer = SDL_CreateRenderer(window, -1, syncRequested ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer != nullptr && drawnByCpu(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer == nullptr)
         return fail("cannot draw in the window");
     SDL_RendererInfo info{};
