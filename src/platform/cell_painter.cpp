@@ -1,5 +1,7 @@
 #include "platform/cell_painter.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "text/code_page.h"
@@ -50,4 +52,39 @@ void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, 
         paint<Rgb24>(cell, topLeft, pitch);
     else
         paint<Xrgb32>(cell, topLeft, pitch);
+}
+
+namespace {
+
+// For every glyph row, its eight pixels as byte masks: pixel x is byte x of
+// the little-endian word, 0xff where the glyph has ink.
+const std::array<std::uint64_t, 256> inkMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < masks.size(); ++bits)
+        for (unsigned x = 0; x < 8; ++x)
+            if ((bits >> x & 1) != 0)
+                masks[bits] |= std::uint64_t{0xff} << (8 * x);
+    return masks;
+}();
+
+}  // namespace
+
+void paintCellPlanes(std::uint16_t cell, std::uint8_t* const topLeft[3], const int pitch[3],
+                     const PlaneColours& colours)
+{
+    static_assert(glyphWidth == 8, "a glyph row is one byte of eight pixels");
+    static_assert(std::endian::native == std::endian::little, "pixel x is byte x of a row's word");
+    const std::uint8_t* glyph = &fontGlyphs[(cell & 0xff) * glyphHeight];
+    const auto& ink = colours[(cell >> 8) & 0x0f];
+    const auto& paper = colours[(cell >> 12) & 0x0f];
+    for (int plane = 0; plane < 3; ++plane) {
+        // Eight copies of each colour's sample, to blend a whole row at once.
+        const std::uint64_t inkRow = ink[plane] * std::uint64_t{0x0101010101010101};
+        const std::uint64_t paperRow = paper[plane] * std::uint64_t{0x0101010101010101};
+        for (int y = 0; y < glyphHeight; ++y) {
+            const std::uint64_t mask = inkMasks[glyph[y]];
+            const std::uint64_t row = (inkRow & mask) | (paperRow & ~mask);
+            std::memcpy(topLeft[plane] + y * pitch[plane], &row, sizeof row);
+        }
+    }
 }

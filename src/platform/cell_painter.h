@@ -4,6 +4,7 @@
 // and the window both paint their cells here, so they show the same pixels.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,3 +22,12 @@ enum class PixelLayout {
 
 // Paints `cell` with its top-left pixel at `topLeft`; rows are `pitch` bytes apart.
 void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, PixelLayout layout);
+
+// Each of the 16 colours as three one-byte samples, one per plane (for
+// example Y, Cb and Cr).
+using PlaneColours = std::array<std::array<std::uint8_t, 3>, 16>;
+
+// Paints `cell` into three planes of one byte per pixel; `topLeft[p]` is the
+// cell's top-left sample in plane p, whose rows are `pitch[p]` bytes apart.
+void paintCellPlanes(std::uint16_t cell, std::uint8_t* const topLeft[3], const int pitch[3],
+                     const PlaneColours& colours);

@@ -18,7 +18,9 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/cell_painter.h"
 #include "platform/screenshot.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -38,8 +40,11 @@ double secondsSince(Clock::time_point start)
 // pixel (4:4:4); from --scale 2 on, every console pixel is a 2x2 square
 // and 4:2:0 keeps it all. H.264 is tuned for fidelity rather than for the
 // look of film grain (no psychovisual tricks): at CRF 17 a frame comes
-// within about 40 dB PSNR of the console, and the veryfast preset makes the
-// whole show in less than real time on two cores.
+// within about 40 dB PSNR of the console. That dithering is dense: at this
+// quality the encoder's time follows its bits, and the ultrafast preset's
+// simpler entropy coding makes the whole show about three times faster than
+// veryfast does (faster than the song plays, on two cores), for a file
+// about twice the size.
 struct Codecs {
     const char* muxer;
     const char* video;
@@ -47,18 +52,21 @@ struct Codecs {
     std::array<std::pair<const char*, const char*>, 5> videoOptions;
     const char* audio;
     std::int64_t audioBitRate;
+    std::pair<const char*, const char*> audioOption;
 };
 
 const Codecs& codecsFor(RecordingFormat format, bool lossless)
 {
     static const Codecs h264Aac = {
-        "mp4", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "aac", 256000};
+        "mp4", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "17"}}}, "aac", 256000,
+        // At this bit rate the quick coder is as clean, in half the time.
+        {"aac_coder", "fast"}};
     // Matroska has no place for the AAC encoder's priming samples, which
     // would put the sound 21 ms late; FLAC has none, and loses nothing.
     static const Codecs mkvH264Flac = {
-        "matroska", "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}, "flac", 0};
+        "matroska", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "17"}}}, "flac", 0, {}};
     // FFV1 in RGB keeps every pixel as drawn; FLAC every sample (24 bits).
-    static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0};
+    static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0, {}};
     // libvpx's good-quality modes take a tenth of a second and more per
     // frame of shade dithering; its real-time mode keeps within about 45 dB.
     static const Codecs vp9Opus = {"webm",
@@ -70,7 +78,8 @@ const Codecs& codecsFor(RecordingFormat format, bool lossless)
                                      {"row-mt", "1"},
                                      {"tile-columns", "2"}}},
                                    "libopus",
-                                   192000};
+                                   192000,
+                                   {}};
     switch (format) {
     case RecordingFormat::mkv:
         return lossless ? ffv1Flac : mkvH264Flac;
@@ -86,6 +95,22 @@ AVPixelFormat pixelFormatFor(const Codecs& codecs, int scale)
     if (codecs.lossless)
         return AV_PIX_FMT_0RGB32;
     return scale == 1 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+}
+
+// The console's colours as the video stores them: BT.601, limited range.
+PlaneColours studioYCbCr()
+{
+    PlaneColours colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const double r = consoleRgb[i].red / 255.0;
+        const double g = consoleRgb[i].green / 255.0;
+        const double b = consoleRgb[i].blue / 255.0;
+        const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        const auto sample = [](double value) { return static_cast<std::uint8_t>(value + 0.5); };
+        colours[i] = {sample(16 + 219 * luma), sample(128 + 224 * (b - luma) / 1.772),
+                      sample(128 + 224 * (r - luma) / 1.402)};
+    }
+    return colours;
 }
 
 std::string errorText(int error)
@@ -149,6 +174,13 @@ struct VideoRecorder::Session {
 
     std::unique_ptr<ScreenshotPixels> console = std::make_unique<ScreenshotPixels>();
     std::vector<std::uint8_t> enlarged;  // the console at the video's size, RGB
+
+    // At the console's own size in 4:4:4 the cells are painted straight into
+    // the picture's planes, and only those that changed since the last frame.
+    bool paintsPlanes = false;
+    PlaneColours planeColours{};
+    CellGrid shown{};
+    const std::uint8_t* paintedInto = nullptr;  // the planes `shown` was painted into
 
     long frames = 0;                  // video frames sent to the encoder
     std::int64_t samplesToSkip = 0;   // resampled sound before the first frame's moment
@@ -335,8 +367,13 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     a.thread_count = 0;
     if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER)
         a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int opened = avcodec_open2(s.audio, audioCodec, nullptr); opened < 0)
-        return fail(cannot + "the " + codecs.audio + " encoder: " + errorText(opened));
+    AVDictionary* audioOptions = nullptr;
+    if (codecs.audioOption.first)
+        av_dict_set(&audioOptions, codecs.audioOption.first, codecs.audioOption.second, 0);
+    const int audioOpened = avcodec_open2(s.audio, audioCodec, &audioOptions);
+    av_dict_free(&audioOptions);
+    if (audioOpened < 0)
+        return fail(cannot + "the " + codecs.audio + " encoder: " + errorText(audioOpened));
     if (a.frame_size <= 0)
         a.frame_size = 1024;  // an encoder that takes any length: whole blocks all the same
 
@@ -364,7 +401,11 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     s.picture->height = height;
     if (!s.pending || av_frame_get_buffer(s.picture, 0) < 0)
         return fail(cannot + "out of memory");
-    s.enlarged.resize(static_cast<std::size_t>(width) * height * 3);
+    s.paintsPlanes = v.pix_fmt == AV_PIX_FMT_YUV444P && setup.scale == 1;
+    if (s.paintsPlanes)
+        s.planeColours = studioYCbCr();
+    else
+        s.enlarged.resize(static_cast<std::size_t>(width) * height * 3);
     s.samplesToSkip = static_cast<std::int64_t>(setup.firstFrame) * recordingSampleRate / setup.fps;
 
     if (const int opened = avio_open(&s.muxer->pb, file.path().c_str(), AVIO_FLAG_WRITE); opened < 0)
@@ -391,6 +432,26 @@ bool VideoRecorder::present(const CellGrid& cells)
         return fail("cannot record " + setup.path + ": " + s.trouble);
 
     Clock::time_point start = Clock::now();
+    if (s.paintsPlanes) {
+        if (const int writable = av_frame_make_writable(s.picture); writable < 0)
+            return fail("cannot record " + setup.path + ": " + errorText(writable));
+        const bool whole = s.picture->data[0] != s.paintedInto;
+        s.paintedInto = s.picture->data[0];
+        for (int row = 0; row < frameRows; ++row)
+            for (int column = 0; column < frameColumns; ++column) {
+                const int at = row * frameColumns + column;
+                if (!whole && cells[at] == s.shown[at])
+                    continue;
+                s.shown[at] = cells[at];
+                std::uint8_t* topLeft[3];
+                for (int plane = 0; plane < 3; ++plane)
+                    topLeft[plane] = s.picture->data[plane] + row * glyphHeight * s.picture->linesize[plane] +
+                                     column * glyphWidth;
+                paintCellPlanes(cells[at], topLeft, s.picture->linesize, s.planeColours);
+            }
+        spent.paintingCells += secondsSince(start);
+        return encodePicture();
+    }
     renderCells(cells, *s.console);
     const int width = s.video->width;
     if (setup.scale == 1) {
@@ -418,8 +479,13 @@ bool VideoRecorder::present(const CellGrid& cells)
     const int sourceStride[1] = {width * 3};
     sws_scale(s.colours, source, sourceStride, 0, s.video->height, s.picture->data, s.picture->linesize);
     spent.convertingColours += secondsSince(start);
+    return encodePicture();
+}
 
-    start = Clock::now();
+bool VideoRecorder::encodePicture()
+{
+    Session& s = *session;
+    const Clock::time_point start = Clock::now();
     s.picture->pts = s.frames++;
     const std::string problem = s.encode(s.video, s.videoStream, s.picture);
     spent.encodingVideo += secondsSince(start);

@@ -59,6 +59,7 @@ private:
     // The fixed-step output's listener: every block of the song as rendered.
     static void hearSong(void* recorder, const float* samples, int frames);
     bool fail(const std::string& what);
+    bool encodePicture();
 
     VideoSetup setup;
     PartialFile file;

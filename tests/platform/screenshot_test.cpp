@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_painter.h"
 #include "text/code_page.h"
 #include "text/font_glyphs.h"
 
@@ -182,3 +184,28 @@ TEST_F(Screenshot, FailedWriteKeepsTheOldPictureAndSaysWhy)
 }
 
 }  // namespace
+
+// Painted into three planes, every glyph in every colour pair is the same
+// picture as painted into RGB pixels, one plane per channel.
+TEST(CellPainter, PlanesHoldWhatRgbPixelsHold)
+{
+    PlaneColours channels{};
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        channels[i] = {consoleRgb[i].red, consoleRgb[i].green, consoleRgb[i].blue};
+    constexpr int pitch = 11;  // wider than a glyph: rows must land `pitch` apart
+    std::array<std::uint8_t, 12 * pitch * 3> planes{};
+    std::array<std::uint8_t, 8 * 12 * 3> rgb{};
+    for (int character = 0; character < 256; ++character)
+        for (const int attribute : {0x07, 0x70, 0x1e, 0xc4, 0x88}) {
+            SCOPED_TRACE(testing::Message() << character << " " << attribute);
+            const auto painted = static_cast<std::uint16_t>(attribute << 8 | character);
+            std::uint8_t* const topLeft[3] = {&planes[0], &planes[12 * pitch], &planes[2 * 12 * pitch]};
+            const int pitches[3] = {pitch, pitch, pitch};
+            paintCellPlanes(painted, topLeft, pitches, channels);
+            paintCell(painted, rgb.data(), 8 * 3, PixelLayout::rgb24);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 8; ++x)
+                    for (int channel = 0; channel < 3; ++channel)
+                        ASSERT_EQ(topLeft[channel][y * pitch + x], rgb[(y * 8 + x) * 3 + channel]) << x << "," << y;
+        }
+}
