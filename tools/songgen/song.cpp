@@ -4,7 +4,8 @@
 //   0      intro under the fade from black: pads, plucks, the theme on bells
 //   1      128 rows: a build, then the drop on row 64, where the opening
 //          flashes and arms the end
-//   2-3    the drop goes on with the theme on the lead
+//   2-3    the drop goes on with the theme on the lead, held back so
+//          that the second tunnel tops it
 //   4      32 rows leading out while the picture fades to black
 //   5-8    the tunnel: a rolling groove, then a second theme from order 7
 //   9-10   the logo: the stab (instrument 9) plays the theme's rhythm alone
@@ -12,11 +13,14 @@
 //   12-15  the twisted bar: a descending cadence driven by the bar hit
 //          (instrument 8), the theme sequenced down it from order 14
 //   16-17  the finale fades in: the bar's last hits, then a calm stretch
-//   18-21  the second tunnel: the theme at full strength, then the second
+//   18-21  the second tunnel, the song's peak: the theme with a second
+//          voice under the lead and bells above it, then the second
 //   22-23  the finale's ending: the theme once more, a last chord, silence
 //
 // Orders 5, 7, 12, 14, 18 and 20 open with a white flash on screen, so they
 // open with a crash here; the song then wraps to order 0, which ends the show.
+// The drops (order 1 row 64, orders 5, 18 and 22) land after two beats in
+// which only the riser or the swell sounds.
 #include "song.h"
 
 #include <algorithm>
@@ -219,8 +223,8 @@ public:
             pattern.at(row, channel) = {.note = itw::noteOff};
     }
     void clear(int row, int channel) { pattern.at(row, channel) = {}; }
-    // Silences a channel within a row and a half: a volume slide (D) on two
-    // rows, then a cut, so that nothing clicks.
+    // Silences a channel within two rows: a volume slide (D) on each, then a
+    // cut, so that nothing clicks.
     void fade(int row, int channel)
     {
         for (int r = row; r < row + 2; ++r)
@@ -323,7 +327,7 @@ void hit(Section& s, int row, int channel, int instrument, int volume)
 // The groove played a little differently in each bar of a four-bar phrase:
 // the first bar plain, then ghost claps, a kick off the beat, the open hat
 // moved, and a fill to close the phrase. `flavour` (the order's number)
-// picks which of three ways each bar takes, so no two orders repeat.
+// picks which of three ways each bar takes, so neighbouring orders differ.
 void vary(Section& s, Bars bars, int flavour, int level)
 {
     const int ghost = level * 2 / 5;
@@ -381,8 +385,8 @@ void vary(Section& s, Bars bars, int flavour, int level)
     }
 }
 
-// Everything but the riser stops two beats before a drop, so that the drop
-// lands on silence; the held sounds fade within a row and a half.
+// Everything but the riser (or the swell) stops two beats before a drop, so
+// that the drop lands on near silence; held sounds fade within two rows.
 void hushBefore(Section& s, int row)
 {
     for (int ch = 0; ch < channelCount; ++ch) {
@@ -824,7 +828,7 @@ Pattern barDrive(int part)
         boomOn(s, 0, 32);
     barRiff(s, {0, 4}, 52, part != 0);
     pads(s, {0, 4}, 42);
-    kicks(s, {0, 4}, 60);
+    kicks(s, {0, 4}, 54);
     claps(s, {0, 4}, 48);
     hats(s, {0, 4}, 50, true);
     if (part >= 1) {
@@ -832,7 +836,7 @@ Pattern barDrive(int part)
         arpeggio(s, {0, 4}, ArpShape::skipping, 30);
     }
     vary(s, {0, 4}, 12 + part, 56);
-    bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, part >= 2 ? 52 : 46);
+    bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, part >= 2 ? 48 : 42);
     riffLine(s, {0, 4}, drivingRiff, part >= 2 ? 32 : 54);
     if (part == 2)
         leadTune(s, 0, {themeC[0], themeC[1], themeC[2], themeC[3]}, 50);
