@@ -98,19 +98,20 @@ TEST(Song, PlaysAboutThreeMinutesInKeyWithoutClipping)
     EXPECT_LT(std::fabs(sum / static_cast<double>(count)), 0.001) << "DC offset";
 }
 
-// A drop lands on silence: in the two beats before it only the riser or the
-// swell sounds. Its first rows are loud again.
+// A drop lands on near silence: in the two beats before it only the riser or
+// the swell sounds.
 TEST(Song, DropsFollowTwoBeatsOfRiserAlone)
 {
     openmpt::module song(songBytes());
-    std::vector<std::string> names = song.get_instrument_names();
+    const std::vector<std::string> names = song.get_instrument_names();
     struct Drop {
-        int order, row;  // the drop is on this row; the silence before it
+        int order, end;  // the two beats before row `end` of the order
     };
-    for (const Drop drop : {Drop{1, 64}, {4, 32}, {17, 64}, {21, 64}}) {
+    constexpr Drop drops[] = {{1, 64}, {4, 32}, {17, 64}, {21, 64}};
+    for (const Drop drop : drops) {
         SCOPED_TRACE(drop.order);
         const int pattern = song.get_order_pattern(drop.order);
-        for (int row = drop.row - 8; row < drop.row; ++row)
+        for (int row = drop.end - 8; row < drop.end; ++row)
             for (int ch = 0; ch < song.get_num_channels(); ++ch) {
                 const int note = song.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
                 const int ins = song.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -425,7 +426,8 @@ void reportFigures(const Rendered& rendered, const DrumBars& drums)
             sum += (s.left[i] * s.left[i] + s.right[i] * s.right[i]) / 2;
         return std::sqrt(sum / static_cast<double>(to - from));
     };
-    for (const auto& [order, row] : {std::pair{1, 64}, {5, 0}, {18, 0}, {22, 0}}) {
+    constexpr std::pair<int, int> drops[] = {{1, 64}, {5, 0}, {18, 0}, {22, 0}};  // order, row
+    for (const auto& [order, row] : drops) {
         const std::size_t at = rendered.rowFrames[order][row];
         std::printf(" %d/%d %+.1f dB", order, row, dB(rms(at + rate * 4 / 10, at + rate * 14 / 10) / rms(at - rate, at)));
     }
