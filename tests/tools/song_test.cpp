@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "song.h"
@@ -63,8 +64,9 @@ TEST(Song, HasTheOrdersTheShowRunsOn)
     }
 }
 
-// About three minutes, never at full scale, and every part in A minor (its
-// raised seventh, G sharp, included): a stray note is a typing error.
+// About three minutes, never at full scale, without a DC offset, and every
+// part in A minor (its raised seventh, G sharp, included): a stray note is a
+// typing error.
 TEST(Song, PlaysAboutThreeMinutesInKeyWithoutClipping)
 {
     openmpt::module song(songBytes());
@@ -83,11 +85,43 @@ TEST(Song, PlaysAboutThreeMinutesInKeyWithoutClipping)
 
     std::vector<float> left(4096), right(4096);
     float peak = 0;
+    double sum = 0;
+    std::size_t count = 0;
     while (const std::size_t frames = song.read(44100, left.size(), left.data(), right.data()))
-        for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t i = 0; i < frames; ++i) {
             peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+            sum += left[i] + right[i];
+            count += 2;
+        }
     EXPECT_LT(peak, 0.95f);
     EXPECT_GT(peak, 0.5f) << "too quiet";
+    EXPECT_LT(std::fabs(sum / static_cast<double>(count)), 0.001) << "DC offset";
+}
+
+// A drop lands on near silence: in the two beats before it only the riser or
+// the swell sounds.
+TEST(Song, DropsFollowTwoBeatsOfRiserAlone)
+{
+    openmpt::module song(songBytes());
+    const std::vector<std::string> names = song.get_instrument_names();
+    struct Drop {
+        int order, end;  // the two beats before row `end` of the order
+    };
+    constexpr Drop drops[] = {{1, 64}, {4, 32}, {17, 64}, {21, 64}};
+    for (const Drop drop : drops) {
+        SCOPED_TRACE(drop.order);
+        const int pattern = song.get_order_pattern(drop.order);
+        for (int row = drop.end - 8; row < drop.end; ++row)
+            for (int ch = 0; ch < song.get_num_channels(); ++ch) {
+                const int note = song.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+                const int ins = song.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+                if (note >= 1 && note <= 120) {
+                    ASSERT_GE(ins, 1) << "row " << row << " channel " << ch;
+                    const std::string& name = names[static_cast<std::size_t>(ins - 1)];
+                    EXPECT_TRUE(name == "riser" || name == "swell") << name << " plays on row " << row;
+                }
+            }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //   0      intro under the fade from black: pads, plucks, the theme on bells
 //   1      128 rows: a build, then the drop on row 64, where the opening
 //          flashes and arms the end
-//   2-3    the drop goes on with the theme on the lead
+//   2-3    the drop goes on with the theme on the lead, held back so
+//          that the second tunnel tops it
 //   4      32 rows leading out while the picture fades to black
 //   5-8    the tunnel: a rolling groove, then a second theme from order 7
 //   9-10   the logo: the stab (instrument 9) plays the theme's rhythm alone
@@ -12,11 +13,14 @@
 //   12-15  the twisted bar: a descending cadence driven by the bar hit
 //          (instrument 8), the theme sequenced down it from order 14
 //   16-17  the finale fades in: the bar's last hits, then a calm stretch
-//   18-21  the second tunnel: the theme at full strength, then the second
+//   18-21  the second tunnel, the song's peak: the theme with a second
+//          voice under the lead and bells above it, then the second
 //   22-23  the finale's ending: the theme once more, a last chord, silence
 //
 // Orders 5, 7, 12, 14, 18 and 20 open with a white flash on screen, so they
 // open with a crash here; the song then wraps to order 0, which ends the show.
+// The drops (order 1 row 64, orders 5, 18 and 22) land after two beats in
+// which only the riser or the swell sounds.
 #include "song.h"
 
 #include <algorithm>
@@ -53,6 +57,8 @@ enum Channel : int {
     riserCh,  // risers and swells, and the booms on the rows they lead to
     bellCh,
     bellEchoCh,
+    riffCh,     // the middle register's riff
+    counterCh,  // a second voice under the lead
     channelCount
 };
 
@@ -83,6 +89,26 @@ constexpr Chord Fmaj7{n("F1"), {n("F3"), n("A3"), n("C4"), n("E4")}, {n("F4"), n
 constexpr Chord Em7{n("E1"), {n("G3"), n("B3"), n("D4"), n("E4")}, {n("E4"), n("G4"), n("B4"), n("D5")}};
 constexpr Chord Dm7{n("D2"), {n("F3"), n("A3"), n("C4"), n("D4")}, {n("D4"), n("F4"), n("A4"), n("C5")}};
 constexpr Chord Esus4{n("E1"), {n("A3"), n("B3"), n("E4"), n("A4")}, {n("E4"), n("A4"), n("B4"), n("E5")}};
+
+// Whether the note is one of the chord's, in any octave.
+bool inChord(const Chord& chord, int note)
+{
+    for (const std::array<int, 4>& tones : {chord.pad, chord.arp})
+        for (int tone : tones)
+            if ((tone - note) % 12 == 0)
+                return true;
+    return false;
+}
+
+// The highest tone of the chord at least a minor third below `note`: a
+// second voice under a tune that never leaves the harmony.
+int toneBelow(const Chord& chord, int note)
+{
+    int below = note - 3;
+    while (!inChord(chord, below))
+        --below;
+    return below;
+}
 
 const std::vector<Chord> mainChords{Am, F, C, G};      // i VI III VII
 const std::vector<Chord> tunnelChords{Am, Em, F, G};
@@ -133,13 +159,15 @@ constexpr const char* themeCReply[] = {
     "E5 . . G#5 . . B5 . . . D6 . E6 . . .",
 };
 // The main theme at half speed, for the mesh.
+// Every note a tone of its chord (Fmaj7 Em7 Dm7 Esus4 Fmaj7 E), but the
+// passing D over Esus4 and E.
 constexpr const char* meshTheme[] = {
-    "E5 . . . . . A5 . . . . . B5 . . .",
-    ". . . . C6 . . . B5 . . . . . . .",
+    "E5 . . . . . A5 . . . . . C6 . . .",
+    ". . . . B5 . . . D6 . . . . . . .",
     "A5 . . . . . D6 . . . . . E6 . . .",
-    ". . . . F6 . . . E6 . . . . . . .",
-    "E5 . . . . . A5 . . . . . B5 . . .",
-    ". . . . C6 . . . B5 . . . G#5 . . .",
+    ". . . . A5 . . . B5 . . . . . . .",
+    "E5 . . . . . A5 . . . . . C6 . . .",
+    ". . . . B5 . . . D6 . . . G#5 . . .",
 };
 constexpr const char* restBar = ". . . . . . . . . . . . . . . .";
 
@@ -166,6 +194,7 @@ public:
     {
         release(0, leadCh);
         release(0, leadEchoCh);
+        release(0, counterCh);
     }
 
     int rows() const { return pattern.rows; }
@@ -177,10 +206,15 @@ public:
             return;
         pattern.at(row, channel) = {.note = note, .instrument = instrument, .volume = itw::volume(std::clamp(volume, 0, 64))};
     }
-    // Adds a note only where the channel is free (echoes never hide the original).
-    void echo(int row, int channel, int note, int instrument, int volume)
+    bool sameChord(int a, int b) const { return chord(a).pad == chord(b).pad; }
+
+    // The echo of a note played on row `from`, `delay` rows later, only where
+    // the channel is free (echoes never hide the original) and not into a
+    // chord that lacks the note: a delay would smear the change.
+    void echo(int from, int delay, int channel, int note, int instrument, int volume)
     {
-        if (row < rows() && pattern.at(row, channel).empty())
+        const int row = from + delay;
+        if (row < rows() && pattern.at(row, channel).empty() && (sameChord(from, row) || inChord(chord(row), note)))
             play(row, channel, note, instrument, volume);
     }
     void release(int row, int channel)
@@ -189,12 +223,41 @@ public:
             pattern.at(row, channel) = {.note = itw::noteOff};
     }
     void clear(int row, int channel) { pattern.at(row, channel) = {}; }
+    // Silences a channel within two rows: a volume slide (D) on each, then a
+    // cut, so that nothing clicks.
+    void fade(int row, int channel)
+    {
+        for (int r = row; r < row + 2; ++r)
+            if (r < rows() && pattern.at(r, channel).note == itw::noNote)
+                effect(r, channel, 'D', 0x08);
+        if (row + 2 < rows())
+            pattern.at(row + 2, channel) = {.note = itw::noteCut};
+    }
     void effect(int row, int channel, char letter, std::uint8_t param)
     {
         if (row < rows()) {
             pattern.at(row, channel).effect = letter;
             pattern.at(row, channel).param = param;
         }
+    }
+
+    // The pattern, each echo let go where the chord changes under a note
+    // the new chord lacks.
+    Pattern finished()
+    {
+        for (int channel : {int{pluckEchoCh}, int{leadEchoCh}, int{bellEchoCh}}) {
+            int sounding = -1;
+            for (int row = 0; row < rows(); ++row) {
+                itw::Cell& cell = pattern.at(row, channel);
+                if (row > 0 && !sameChord(row - 1, row) && sounding >= 0 && !inChord(chord(row), sounding) && cell.empty())
+                    cell = {.note = itw::noteOff};
+                if (cell.note >= 0 && cell.note < 120)
+                    sounding = cell.note;
+                else if (cell.note == itw::noteOff || cell.note == itw::noteCut)
+                    sounding = -1;
+            }
+        }
+        return pattern;
     }
 
     Pattern pattern;
@@ -254,6 +317,88 @@ void roll(Section& s, int from, int to, int step, Ramp volume)
         s.play(row, clapCh, n("C5"), clap, volume.at(row - from, to - from));
 }
 
+// A hit where the drum's channel is free, so that rolls and fills stay.
+void hit(Section& s, int row, int channel, int instrument, int volume)
+{
+    if (row < s.rows() && s.pattern.at(row, channel).empty())
+        s.play(row, channel, n("C5"), instrument, volume);
+}
+
+// The groove played a little differently in each bar of a four-bar phrase:
+// the first bar plain, then ghost claps, a kick off the beat, the open hat
+// moved, and a fill to close the phrase. `flavour` (the order's number)
+// picks which of three ways each bar takes, so neighbouring orders differ.
+void vary(Section& s, Bars bars, int flavour, int level)
+{
+    const int ghost = level * 2 / 5;
+    for (int bar = bars.first; bar < bars.last; ++bar) {
+        const int top = bar * barRows;
+        const int way = (flavour + bar / 4) % 3;
+        switch (bar % 4) {
+        case 0:
+            if (way == 2)
+                hit(s, top + 15, clapCh, clap, ghost);
+            break;
+        case 1:
+            if (way == 0) {
+                hit(s, top + 7, clapCh, clap, ghost);
+                hit(s, top + 15, clapCh, clap, ghost);
+            } else if (way == 1) {
+                hit(s, top + 11, clapCh, clap, ghost);
+                hit(s, top + 14, kickCh, kick, level * 3 / 4);
+            } else {
+                hit(s, top + 10, kickCh, kick, level * 3 / 4);
+                hit(s, top + 7, clapCh, clap, ghost);
+            }
+            break;
+        case 2:
+            if (way == 0) {
+                for (int row : {2, 6, 10})
+                    s.clear(top + row, openHatCh);
+                hit(s, top + 7, kickCh, kick, level * 2 / 3);
+            } else if (way == 1) {
+                hit(s, top + 3, clapCh, clap, ghost);
+                hit(s, top + 9, clapCh, clap, ghost);
+                hit(s, top + 15, openHatCh, openHat, level / 2);
+            } else {
+                hit(s, top + 14, kickCh, kick, level * 3 / 4);
+                s.clear(top + 14, openHatCh);
+            }
+            break;
+        case 3:
+            if (way == 0) {
+                for (int row : {13, 14, 15})
+                    hit(s, top + row, clapCh, clap, level * (row - 6) / 10);
+            } else if (way == 1) {
+                hit(s, top + 10, kickCh, kick, level * 3 / 4);
+                hit(s, top + 14, clapCh, clap, ghost);
+                hit(s, top + 15, clapCh, clap, level * 3 / 4);
+                s.clear(top + 14, openHatCh);
+                hit(s, top + 15, openHatCh, openHat, level / 2);
+            } else {
+                for (int row : {11, 13, 14, 15})
+                    hit(s, top + row, clapCh, clap, level * (row - 4) / 12);
+                hit(s, top + 14, kickCh, kick, level * 2 / 3);
+            }
+            break;
+        }
+    }
+}
+
+// Everything but the riser (or the swell) stops two beats before a drop, so
+// that the drop lands on near silence; held sounds fade within two rows.
+void hushBefore(Section& s, int row)
+{
+    for (int ch = 0; ch < channelCount; ++ch) {
+        if (ch == riserCh)
+            continue;
+        for (int r = row - 8; r < row; ++r)
+            s.clear(r, ch);
+        if (ch == bassCh || (ch >= padCh && ch <= leadEchoCh) || ch >= bellCh)
+            s.fade(row - 8, ch);
+    }
+}
+
 // ---- Bass, pads and plucks
 
 enum class BassStyle { held, offBeat, rolling, pumping };
@@ -285,6 +430,16 @@ void bassLine(Section& s, Bars bars, BassStyle style, Ramp volume)
     }
     if (style == BassStyle::held)
         s.release(bars.last * barRows - 1, bassCh);
+    // Each note starts on a rising zero crossing, so that its first half
+    // cycle pushes the mix one way; every other note starts half a cycle
+    // into the loop (sample offset O02, 512 of its 1024 frames) and pushes
+    // the other, and the song keeps no DC offset.
+    int count = 0;
+    for (int row = bars.first * barRows; row < std::min(bars.last * barRows, s.rows()); ++row) {
+        const itw::Cell& cell = s.pattern.at(row, bassCh);
+        if (cell.note >= 0 && cell.note < 120 && count++ % 2)
+            s.effect(row, bassCh, 'O', 0x02);
+    }
 }
 
 // Chords on the pad, changed only where the harmony changes; let go at the end.
@@ -316,7 +471,26 @@ void arpeggio(Section& s, Bars bars, ArpShape shape, Ramp volume)
         const int note = chord.arp[step % 4] + 12 * (step / 4);
         const int v = volume.at(i, steps) + (row % 4 == 0 ? 6 : 0);
         s.play(row, pluckCh, note, pluck, v);
-        s.echo(row + 3, pluckEchoCh, note, pluck, v * 2 / 5);
+        s.echo(row, 3, pluckEchoCh, note, pluck, v * 2 / 5);
+    });
+}
+
+// The middle register's riff: each step a tone of the chord's pad voicing
+// (0-3, 4 the second an octave up) or a rest (-1), in sixteenths.
+using RiffShape = std::array<int, barRows>;
+constexpr RiffShape rollingRiff = {0, -1, 2, 3, -1, 2, 0, -1, 2, 3, -1, 2, 0, -1, 4, -1};
+constexpr RiffShape offBeatRiff = {-1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, 2, 4, -1};
+constexpr RiffShape drivingRiff = {0, -1, 3, 0, -1, 3, 2, -1, 0, -1, 3, 0, -1, 4, 2, -1};
+
+void riffLine(Section& s, Bars bars, const RiffShape& shape, Ramp volume)
+{
+    onRows(s, bars, sixteenths, [&](int row, int i, int steps) {
+        const int step = shape[static_cast<std::size_t>(row % barRows)];
+        if (step < 0)
+            return;
+        const Chord& chord = s.chord(row);
+        const int note = step == 4 ? chord.pad[1] + 12 : chord.pad[static_cast<std::size_t>(step)];
+        s.play(row, riffCh, note, riff, volume.at(i, steps) + (row % 4 == 0 ? 4 : 0));
     });
 }
 
@@ -335,9 +509,11 @@ struct Echo {
 constexpr int vibratoAfter = 3;
 constexpr std::uint8_t vibrato = 0x63;
 
+enum class Voice { tune, below };  // the tune itself, or the chord's tones under it
+
 // Writes one tune bar after bar from `firstBar`, with an optional echo.
 void tune(Section& s, int channel, int instrument, int firstBar, std::initializer_list<const char*> bars, Ramp volume,
-          Echo echo = {}, int transpose = 0, bool waver = false)
+          Echo echo = {}, int transpose = 0, bool waver = false, Voice voice = Voice::tune)
 {
     const int first = firstBar * barRows;
     const int steps = static_cast<int>(bars.size()) * barRows;
@@ -367,10 +543,10 @@ void tune(Section& s, int channel, int instrument, int firstBar, std::initialize
                 continue;
             }
             const int v = volume.at(row - first, steps);
-            s.play(row, channel, n(token.c_str()) + transpose, instrument, v);
+            const int note = voice == Voice::below ? toneBelow(s.chord(row), n(token.c_str())) + transpose : n(token.c_str()) + transpose;
+            s.play(row, channel, note, instrument, v);
             if (echo.channel >= 0)
-                s.echo(row + echo.delay, echo.channel, n(token.c_str()) + transpose + echo.transpose, instrument,
-                       v * echo.percent / 100);
+                s.echo(row, echo.delay, echo.channel, note + echo.transpose, instrument, v * echo.percent / 100);
         }
         if (at != text.size())
             throw std::logic_error(std::string("a tune bar needs 16 steps: ") + bar);
@@ -385,6 +561,12 @@ void leadTune(Section& s, int firstBar, std::initializer_list<const char*> bars,
 void bellTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume, int transpose = 0)
 {
     tune(s, bellCh, bell, firstBar, bars, volume, {.channel = bellEchoCh, .delay = 6}, transpose);
+}
+
+// The lead's second voice: the tones of each chord under the tune's notes.
+void counterTune(Section& s, int firstBar, std::initializer_list<const char*> bars, Ramp volume)
+{
+    tune(s, counterCh, lead, firstBar, bars, volume, {}, 0, true, Voice::below);
 }
 
 // ---- The show's two watched parts
@@ -438,10 +620,12 @@ Pattern intro()
     arpeggio(s, {0, 4}, ArpShape::rising, {8, 28});
     bellTune(s, 0, {themeA[0], restBar, themeA[2], restBar}, {30, 38});
     swellTo(s, 64, 40);
-    return s.pattern;
+    return s.finished();
 }
 
-// Four bars of build, then the drop on row 64.
+// Four bars of build, two beats of nothing but the riser, then the drop on
+// row 64. The drop holds back (a softer lead and pads, no bells): the
+// second tunnel is to be the song's peak.
 Pattern buildAndDrop()
 {
     Section s(8, mainChords);
@@ -449,65 +633,72 @@ Pattern buildAndDrop()
     pads(s, {0, 4}, {34, 44});
     arpeggio(s, {0, 4}, ArpShape::rising, {26, 38});
     kicks(s, {0, 4}, {40, 56});
-    s.clear(60, kickCh);  // the last beat before the drop holds its breath
     bassLine(s, {0, 4}, BassStyle::offBeat, {34, 48});
     hats(s, {1, 4}, {36, 54}, false);
-    claps(s, {2, 3}, 44);
-    roll(s, 48, 56, 2, {24, 40});
-    roll(s, 56, 64, 1, {40, 60});
+    claps(s, {2, 3}, 40);
+    vary(s, {1, 3}, 1, 50);
+    roll(s, 40, 48, 2, {20, 34});
+    roll(s, 48, 56, 1, {34, 56});
     riserTo(s, 64, 48);
+    hushBefore(s, 64);
 
     crashOn(s, 64, 64);
     boomOn(s, 64, 56);
     stabs(s, {4, 5}, {0}, 58);
-    pads(s, {4, 8}, 44);
-    arpeggio(s, {4, 8}, ArpShape::skipping, 36);
+    pads(s, {4, 8}, 30);
+    arpeggio(s, {4, 8}, ArpShape::skipping, 34);
     kicks(s, {4, 8}, 60);
     claps(s, {4, 8}, 52);
     hats(s, {4, 8}, 52, true);
     openHats(s, {4, 8}, 30);
+    vary(s, {4, 8}, 1, 56);
     bassLine(s, {4, 8}, BassStyle::rolling, 52);
-    leadTune(s, 4, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
-    return s.pattern;
+    riffLine(s, {4, 8}, rollingRiff, 24);
+    leadTune(s, 4, {themeA[0], themeA[1], themeA[2], themeA[3]}, 40);
+    return s.finished();
 }
 
 Pattern dropReply()
 {
     Section s(4, mainChords);
     crashOn(s, 0, 40);
-    pads(s, {0, 4}, 44);
-    arpeggio(s, {0, 4}, ArpShape::skipping, 36);
+    pads(s, {0, 4}, 30);
+    arpeggio(s, {0, 4}, ArpShape::skipping, 34);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
     hats(s, {0, 4}, 52, true);
     openHats(s, {0, 4}, 30);
+    vary(s, {0, 4}, 2, 56);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
-    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 52);
-    return s.pattern;
+    riffLine(s, {0, 4}, rollingRiff, 24);
+    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 40);
+    return s.finished();
 }
 
-// The theme again, doubled an octave up on bells; a roll leads out.
+// The theme again; a roll leads out.
 Pattern dropAgain()
 {
     Section s(4, mainChords);
     crashOn(s, 0, 40);
     stabs(s, {0, 1}, {0}, 52);
-    pads(s, {0, 4}, 44);
-    arpeggio(s, {0, 4}, ArpShape::rising, 34);
+    pads(s, {0, 4}, 30);
+    arpeggio(s, {0, 4}, ArpShape::rising, 32);
     kicks(s, {0, 4}, 60);
-    s.clear(60, kickCh);
     claps(s, {0, 3}, 52);
     hats(s, {0, 4}, 52, true);
     openHats(s, {0, 3}, 30);
+    vary(s, {0, 3}, 3, 56);
+    s.clear(60, kickCh);
     bassLine(s, {0, 4}, BassStyle::rolling, 52);
-    leadTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 52);
-    bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 22, 12);
+    riffLine(s, {0, 4}, rollingRiff, 24);
+    leadTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 40);
     roll(s, 48, 56, 2, {28, 40});
     roll(s, 56, 64, 1, {40, 56});
-    return s.pattern;
+    return s.finished();
 }
 
-// The picture fades to black: held chords, a last phrase, a riser into the tunnel.
+// The picture fades to black: held chords, a last phrase on the chords'
+// tones, then the riser alone into the tunnel.
 Pattern leadOut()
 {
     Section s(2, leadOutChords);
@@ -516,10 +707,11 @@ Pattern leadOut()
     pads(s, {0, 2}, {46, 38});
     bassLine(s, {0, 2}, BassStyle::held, 40);
     arpeggio(s, {0, 2}, ArpShape::slow, {30, 14});
-    leadTune(s, 0, {"C6 . . . . . . . B5 . . . A5 . . .", "B5 . . . . . . . . . . . = . . ."}, {44, 36});
-    roll(s, 16, 32, 1, {10, 54});
+    leadTune(s, 0, {"C6 . . . . . . . A5 . . . . . . .", "B5 . . . . . . . = . . . . . . ."}, {44, 36});
+    roll(s, 8, 24, 1, {10, 50});
     riserTo(s, 32, 50);
-    return s.pattern;
+    hushBefore(s, 32);
+    return s.finished();
 }
 
 Pattern tunnelGroove(bool build)
@@ -528,75 +720,87 @@ Pattern tunnelGroove(bool build)
     crashOn(s, 0, build ? 40 : 60);
     if (!build)
         boomOn(s, 0, 52);
-    pads(s, {0, 4}, build ? 34 : 26);
-    arpeggio(s, {0, 4}, ArpShape::skipping, 38);
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::skipping, 42);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
     hats(s, {0, 4}, build ? 52 : 46, true);
-    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
     if (build) {
         openHats(s, {0, 4}, 30);
-        bellTune(s, 2, {themeB[0], themeB[1]}, 26);
+        vary(s, {0, 4}, 6, 56);
+        riffLine(s, {0, 4}, offBeatRiff, 46);
+        bellTune(s, 0, {themeB[0], themeB[1]}, 26);
         s.clear(60, kickCh);
         roll(s, 56, 64, 1, {28, 54});
     } else {
         openHats(s, {2, 4}, 26);
+        vary(s, {0, 4}, 5, 56);
+        riffLine(s, {0, 4}, rollingRiff, 46);
     }
-    return s.pattern;
+    return s.finished();
 }
 
 Pattern tunnelTheme(bool reply)
 {
     Section s(4, tunnelChords);
     crashOn(s, 0, reply ? 40 : 60);
-    pads(s, {0, 4}, 38);
+    pads(s, {0, 4}, 42);
     arpeggio(s, {0, 4}, ArpShape::rising, 32);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 52);
     hats(s, {0, 4}, 52, true);
     openHats(s, {0, 4}, 30);
-    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    vary(s, {0, 4}, reply ? 8 : 7, 56);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
+    riffLine(s, {0, 4}, offBeatRiff, 36);
     if (!reply) {
-        leadTune(s, 0, {themeB[0], themeB[1], themeB[2], themeB[3]}, 52);
+        leadTune(s, 0, {themeB[0], themeB[1], themeB[2], themeB[3]}, 50);
     } else {
-        leadTune(s, 0, {themeBReply[0], themeBReply[1], themeBReply[2], themeBReply[3]}, 52);
+        leadTune(s, 0, {themeBReply[0], themeBReply[1], themeBReply[2], themeBReply[3]}, 50);
         // The groove breaks for the logo: the drums stop two beats early and a cymbal swells.
         for (int row = 56; row < 64; ++row)
-            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh})
+            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh, riffCh})
                 s.clear(row, ch);
         s.release(56, bassCh);
         swellTo(s, 64, 46);
     }
-    return s.pattern;
+    return s.finished();
 }
 
-// The logo: the stab alone carries the tune's rhythm over the main chords.
+// The logo: the stab alone carries the tune's rhythm over the main chords;
+// the riff answers between its hits.
+constexpr RiffShape logoRiff = {-1, -1, 1, -1, 2, -1, -1, -1, -1, 3, -1, -1, -1, 2, -1, -1};
+
 Pattern logoStabs(bool second)
 {
     Section s(4, mainChords);
     crashOn(s, 0, second ? 36 : 56);
-    pads(s, {0, 4}, 30);
-    arpeggio(s, {0, 4}, ArpShape::slow, 24);
+    pads(s, {0, 4}, 44);
+    arpeggio(s, {0, 4}, ArpShape::slow, 30);
     kicks(s, {0, 4}, 60);
     claps(s, {0, 4}, 50);
+    riffLine(s, {0, 4}, logoRiff, 44);
     if (!second) {
         stabs(s, {0, 3}, {0, 3, 6, 10, 12}, 56);
         stabs(s, {3, 4}, {0, 3, 6, 10, 12, 14}, 56);
         hats(s, {0, 4}, 48, false);
+        vary(s, {0, 4}, 9, 56);
         bassLine(s, {0, 4}, BassStyle::offBeat, 52);
     } else {
         stabs(s, {0, 3}, {0, 3, 6, 8, 11, 14}, 58);
         stabs(s, {3, 4}, eighths, {56, 62});
         hats(s, {0, 4}, 52, true);
         openHats(s, {0, 3}, 28);
+        vary(s, {0, 4}, 10, 56);
         bassLine(s, {0, 4}, BassStyle::rolling, 52);
         // Everything but the stab stops for the last two beats: the mood turns.
         for (int row = 56; row < 64; ++row)
-            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh, pluckCh})
+            for (int ch : {kickCh, clapCh, hatCh, openHatCh, bassCh, pluckCh, riffCh})
                 s.clear(row, ch);
         s.release(56, bassCh);
     }
-    return s.pattern;
+    return s.finished();
 }
 
 // The mesh: no drums until a heartbeat grows under the riser of the last two bars.
@@ -612,26 +816,28 @@ Pattern meshInterlude()
     kicks(s, {4, 6}, {26, 50});
     roll(s, 80, 88, 2, {16, 32});
     roll(s, 88, 96, 1, {32, 56});
-    return s.pattern;
+    return s.finished();
 }
 
 // The twisted bar: the cadence driven by the bar's riff; the theme from order 14.
 Pattern barDrive(int part)
 {
     Section s(4, barChords);
-    crashOn(s, 0, part == 1 ? 40 : 60);
+    crashOn(s, 0, part == 1 ? 40 : 46);
     if (part != 1)
-        boomOn(s, 0, 48);
+        boomOn(s, 0, 32);
     barRiff(s, {0, 4}, 52, part != 0);
-    pads(s, {0, 4}, 32);
-    kicks(s, {0, 4}, 60);
+    pads(s, {0, 4}, 42);
+    kicks(s, {0, 4}, 54);
     claps(s, {0, 4}, 48);
     hats(s, {0, 4}, 50, true);
     if (part >= 1) {
         openHats(s, {0, 4}, 28);
         arpeggio(s, {0, 4}, ArpShape::skipping, 30);
     }
-    bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, 52);
+    vary(s, {0, 4}, 12 + part, 56);
+    bassLine(s, {0, 4}, part >= 2 ? BassStyle::rolling : BassStyle::pumping, part >= 2 ? 48 : 42);
+    riffLine(s, {0, 4}, drivingRiff, part >= 2 ? 32 : 54);
     if (part == 2)
         leadTune(s, 0, {themeC[0], themeC[1], themeC[2], themeC[3]}, 50);
     if (part == 3) {
@@ -639,7 +845,7 @@ Pattern barDrive(int part)
         s.clear(60, kickCh);
         roll(s, 56, 64, 1, {30, 52});
     }
-    return s.pattern;
+    return s.finished();
 }
 
 // The finale fades in over the bar's last hits; then the credits roll to a calm theme.
@@ -650,86 +856,91 @@ Pattern finaleIn()
     barRiff(s, {0, 1}, 52, false);
     kicks(s, {0, 1}, 56);
     claps(s, {0, 1}, 44);
-    pads(s, {0, 4}, 40);
+    pads(s, {0, 4}, 46);
     bassLine(s, {0, 4}, BassStyle::held, 44);
-    arpeggio(s, {1, 4}, ArpShape::rising, 26);
+    arpeggio(s, {1, 4}, ArpShape::rising, 30);
     hats(s, {2, 4}, 40, false);
-    bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 42);
-    return s.pattern;
+    bellTune(s, 0, {themeA[0], themeA[1], themeA[2], themeA[3]}, 48);
+    return s.finished();
 }
 
 Pattern credits()
 {
     Section s(4, mainChords);
-    pads(s, {0, 4}, 40);
+    pads(s, {0, 4}, 46);
     bassLine(s, {0, 2}, BassStyle::held, 44);
     bassLine(s, {2, 4}, BassStyle::offBeat, {40, 50});
-    arpeggio(s, {0, 4}, ArpShape::rising, {26, 34});
+    arpeggio(s, {0, 4}, ArpShape::rising, {30, 38});
     hats(s, {0, 4}, {40, 52}, false);
     kicks(s, {1, 4}, {40, 56});
-    s.clear(60, kickCh);
-    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 42);
+    vary(s, {1, 4}, 17, 50);
+    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 48);
     riserTo(s, 64, 50);
-    roll(s, 48, 56, 2, {26, 40});
-    roll(s, 56, 64, 1, {40, 58});
-    return s.pattern;
+    roll(s, 40, 48, 2, {22, 34});
+    roll(s, 48, 56, 1, {34, 56});
+    hushBefore(s, 64);
+    return s.finished();
 }
 
-// The second tunnel: the themes at full strength, the lead doubled on bells.
+// The second tunnel, the song's peak: the themes with a second voice under
+// the lead, doubled on bells, off-beat stabs and the riff.
 Pattern climax(int part)
 {
     const bool themeOfTunnel = part >= 2;
     Section s(4, themeOfTunnel ? tunnelChords : mainChords);
     const bool opensFlash = part == 0 || part == 2;
-    crashOn(s, 0, opensFlash ? 64 : 44);
+    crashOn(s, 0, opensFlash ? 48 : 40);
     if (opensFlash)
-        boomOn(s, 0, 56);
-    // Off-beat stabs under the theme: the tunnel's groove at its fullest.
-    stabs(s, {0, 4}, offBeats, 26);
+        boomOn(s, 0, 36);
+    stabs(s, {0, 4}, offBeats, 30);
     if (opensFlash)
-        stabs(s, {0, 1}, {0}, 58);
-    pads(s, {0, 4}, 44);
+        stabs(s, {0, 1}, {0}, 46);
+    pads(s, {0, 4}, 42);
     arpeggio(s, {0, 4}, ArpShape::skipping, 36);
-    kicks(s, {0, 4}, 60);
-    claps(s, {0, 4}, 52);
+    kicks(s, {0, 4}, 54);
+    claps(s, {0, 4}, 48);
     hats(s, {0, 4}, 54, true);
     openHats(s, {0, 4}, 32);
-    bassLine(s, {0, 4}, BassStyle::rolling, 54);
+    vary(s, {0, 4}, 18 + part, 58);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
+    riffLine(s, {0, 4}, themeOfTunnel ? offBeatRiff : rollingRiff, 34);
     const char* const* theme = part == 0 ? themeA : part == 1 ? themeAReply : part == 2 ? themeB : themeBReply;
-    leadTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 54);
-    bellTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 24, 12);
+    leadTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 56);
+    counterTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 40);
+    bellTune(s, 0, {theme[0], theme[1], theme[2], theme[3]}, 34, 12);
     if (part == 1) {
         s.clear(60, kickCh);
         roll(s, 56, 64, 1, {30, 54});
     }
     if (part == 3) {
-        for (int row = 56; row < 64; ++row)
-            for (int ch : {kickCh, clapCh, hatCh, openHatCh})
-                s.clear(row, ch);
         swellTo(s, 64, 48);
+        hushBefore(s, 64);
     }
-    return s.pattern;
+    return s.finished();
 }
 
 // The finale's ending: the theme one last time, full.
 Pattern lastTheme()
 {
     Section s(4, mainChords);
-    crashOn(s, 0, 64);
-    boomOn(s, 0, 56);
+    crashOn(s, 0, 52);
+    boomOn(s, 0, 46);
     stabs(s, {0, 4}, {0}, 54);
     pads(s, {0, 4}, 44);
     arpeggio(s, {0, 4}, ArpShape::rising, 36);
-    kicks(s, {0, 4}, 60);
-    claps(s, {0, 4}, 52);
+    kicks(s, {0, 4}, 56);
+    claps(s, {0, 4}, 48);
     hats(s, {0, 4}, 54, true);
     openHats(s, {0, 4}, 32);
-    bassLine(s, {0, 4}, BassStyle::rolling, 54);
-    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 54);
-    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 24, 12);
+    vary(s, {0, 4}, 22, 58);
     s.clear(60, kickCh);
+    bassLine(s, {0, 4}, BassStyle::rolling, 52);
+    riffLine(s, {0, 4}, rollingRiff, 32);
+    leadTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 54);
+    counterTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 36);
+    bellTune(s, 0, {themeAReply[0], themeAReply[1], themeAReply[2], themeAReply[3]}, 28, 12);
     roll(s, 56, 64, 1, {30, 50});
-    return s.pattern;
+    return s.finished();
 }
 
 // Two bars of cadence, a last chord struck on row 32, then it dies away to
@@ -742,15 +953,17 @@ Pattern outro()
     kicks(s, {0, 2}, 58);
     claps(s, {0, 2}, 50);
     hats(s, {0, 2}, 52, true);
+    vary(s, {0, 2}, 23, 56);
     bassLine(s, {0, 2}, BassStyle::rolling, 52);
     arpeggio(s, {0, 2}, ArpShape::rising, {34, 26});
+    riffLine(s, {0, 2}, rollingRiff, {32, 24});
     leadTune(s, 0, {"A5 . . . . . C6 . . . A5 . G5 . F5 .", "E5 . . G5 . . A5 . . . B5 . D6 . . .",
                     "E6 . . . . . . . . . . . = . . .", restBar}, {52, 48});
 
-    crashOn(s, 32, 60);
-    boomOn(s, 32, 56);
-    s.play(32, kickCh, n("C5"), kick, 62);
-    s.play(32, stabCh, Am.bass + 24, stab, 60);
+    crashOn(s, 32, 50);
+    boomOn(s, 32, 46);
+    s.play(32, kickCh, n("C5"), kick, 58);
+    s.play(32, stabCh, Am.bass + 24, stab, 52);
     // The final chord is let go after half a bar, so that it has died away
     // by the end of the pattern, where the show ends.
     pads(s, {2, 3}, 48);
@@ -758,7 +971,7 @@ Pattern outro()
     for (int ch : {int{padCh}, padCh + 1, padCh + 2, padCh + 3, int{bassCh}})
         s.release(40, ch);
     s.play(32, bellCh, n("A5"), bell, 40);
-    return s.pattern;
+    return s.finished();
 }
 
 }  // namespace
@@ -768,10 +981,12 @@ itw::Module composeSong()
     itw::Module song;
     song.name = "Vornik";
     song.channels = channelCount;
-    song.channelPan = {32, 32, 42, 22, 32, 14, 50, 24, 40, 44, 18, 32, 46, 32, 32, 32, 32, 26, 42};
+    // The drums and bass in the middle; pads, echoes and the second voices
+    // spread wide.
+    song.channelPan = {32, 32, 46, 18, 32, 12, 52, 22, 42, 46, 14, 30, 54, 32, 32, 32, 32, 24, 50, 40, 22};
     song.initialSpeed = speed;
     song.initialTempo = tempo;
-    song.mixVolume = 76;
+    song.mixVolume = 96;
     addSounds(song);
     song.patterns = {
         intro(),          buildAndDrop(),     dropReply(),        dropAgain(),        leadOut(),

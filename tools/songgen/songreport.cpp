@@ -4,20 +4,27 @@
 // Renders SONG with libopenmpt (44.1 kHz, 16-bit stereo) and prints, per
 // order: its pattern's rows, the notes of each instrument, its duration, RMS
 // and peak, and its energy in low, mid and high bands; then how many onsets
-// of the render fall on a row, and the notes' pitch classes. Each further
+// of the render fall on a row, and the notes' pitch classes; then the mix's
+// figures: integrated loudness and true peak (ITU-R BS.1770), the climax's
+// short-term loudness against the first drop's, the jumps at the drops, the
+// 500 Hz-2 kHz share of each order with drums, the energy below 150 Hz,
+// side against mid, DC offset, and how varied the drum bars are. Each further
 // WAV (16-bit stereo, another player's render) is cut at the same order
 // times and compared with libopenmpt's render, order by order. With
-// --parts, each instrument is rendered alone and its loudness and bands
-// over the whole song are printed: the mix, part by part.
+// --parts, each instrument is rendered alone and its loudness, bands and DC
+// offset over the whole song are printed: the mix, part by part.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -174,7 +181,7 @@ int reportParts(const char* path)
     openmpt::module full(bytes);
     const int instruments = full.get_num_instruments(), orders = full.get_num_orders();
     std::vector<std::vector<double>> perOrder;
-    std::printf("instrument           RMS   peak    low    mid   high\n");
+    std::printf("instrument           RMS   peak    low    mid   high      DC\n");
     for (int solo = 0; solo < instruments; ++solo) {
         openmpt::module_ext mod(bytes);
         mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
@@ -183,8 +190,11 @@ int reportParts(const char* path)
             interactive->set_instrument_mute_status(i, i != solo);
         const Rendered r = renderSong(mod);
         const Loudness l = measure(r.audio, {0, r.audio.left.size()});
-        std::printf("%2d %-15s %6.1f %6.1f %6.1f %6.1f %6.1f\n", solo + 1, full.get_instrument_names()[solo].c_str(), l.rms, l.peak,
-                    l.low, l.mid, l.high);
+        double sum = 0;
+        for (std::size_t i = 0; i < r.audio.left.size(); ++i)
+            sum += r.audio.left[i] + r.audio.right[i];
+        std::printf("%2d %-15s %6.1f %6.1f %6.1f %6.1f %6.1f %+.4f\n", solo + 1, full.get_instrument_names()[solo].c_str(), l.rms, l.peak,
+                    l.low, l.mid, l.high, sum / 2 / static_cast<double>(r.audio.left.size()));
         perOrder.emplace_back();
         for (int o = 0; o < orders; ++o)
             perOrder.back().push_back(measure(r.audio, r.spans[o]).rms);
@@ -200,6 +210,257 @@ int reportParts(const char* path)
         std::printf("\n");
     }
     return 0;
+}
+
+// ---- Loudness as ITU-R BS.1770-4 defines it
+
+// The K-weighting: a high shelf of +4 dB round 1.7 kHz, then a high-pass at
+// 38 Hz; the analogue prototypes' poles and zeros, put through the bilinear
+// transform for any sample rate.
+class KWeighting {
+public:
+    KWeighting()
+    {
+        const double shelfK = std::tan(pi * 1681.974450955533 / rate), shelfQ = 0.7071752369554196;
+        const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+        const double a0 = 1 + shelfK / shelfQ + shelfK * shelfK;
+        shelf = {(vh + vb * shelfK / shelfQ + shelfK * shelfK) / a0, 2 * (shelfK * shelfK - vh) / a0,
+                 (vh - vb * shelfK / shelfQ + shelfK * shelfK) / a0, 2 * (shelfK * shelfK - 1) / a0,
+                 (1 - shelfK / shelfQ + shelfK * shelfK) / a0};
+        const double highK = std::tan(pi * 38.13547087602444 / rate), highQ = 0.5003270373238773;
+        const double h0 = 1 + highK / highQ + highK * highK;
+        high = {1, -2, 1, 2 * (highK * highK - 1) / h0, (1 - highK / highQ + highK * highK) / h0};
+    }
+    double operator()(double x) { return high(shelf(x)); }
+
+private:
+    struct Section {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double operator()(double x)
+        {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    Section shelf, high;
+};
+
+// The mean square of the K-weighted channels, summed, over each 100 ms step:
+// every window of the standard (400 ms gating blocks, 3 s short-term) is a
+// run of whole steps.
+std::vector<double> weightedSteps(const Stereo& s)
+{
+    KWeighting left, right;
+    constexpr std::size_t step = rate / 10;
+    std::vector<double> steps;
+    for (std::size_t at = 0; at + step <= s.left.size(); at += step) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + step; ++i) {
+            const double l = left(s.left[i]), r = right(s.right[i]);
+            sum += l * l + r * r;
+        }
+        steps.push_back(sum / step);
+    }
+    return steps;
+}
+
+double lufs(double meanSquare) { return meanSquare > 0 ? -0.691 + 10 * std::log10(meanSquare) : -999; }
+
+// The mean square of `count` steps ending before step `end`.
+double windowPower(const std::vector<double>& steps, std::size_t end, std::size_t count)
+{
+    double sum = 0;
+    for (std::size_t i = end - count; i < end; ++i)
+        sum += steps[i];
+    return sum / static_cast<double>(count);
+}
+
+// Gated over 400 ms blocks that overlap by three quarters: blocks below
+// -70 LUFS are silence, then blocks 10 LU below the rest's mean are left out.
+double integratedLoudness(const std::vector<double>& steps)
+{
+    std::vector<double> blocks;
+    for (std::size_t end = 4; end <= steps.size(); ++end)
+        if (const double p = windowPower(steps, end, 4); lufs(p) > -70)
+            blocks.push_back(p);
+    const auto gatedMean = [&](double floor) {
+        double sum = 0;
+        int count = 0;
+        for (double p : blocks)
+            if (lufs(p) > floor)
+                sum += p, ++count;
+        return count ? sum / count : 0.0;
+    };
+    return lufs(gatedMean(lufs(gatedMean(-70)) - 10));
+}
+
+// The mean of the short-term (3 s) loudness of every window inside the span.
+double meanShortTerm(const std::vector<double>& steps, Span span)
+{
+    constexpr std::size_t step = rate / 10;
+    const std::size_t first = (span.begin + step - 1) / step, last = std::min(span.end / step, steps.size());
+    double sum = 0;
+    int count = 0;
+    for (std::size_t end = first + 30; end <= last; ++end)
+        sum += lufs(windowPower(steps, end, 30)), ++count;
+    return count ? sum / count : -999;
+}
+
+// The peak between the samples too: each channel upsampled four times by a
+// windowed sinc of 48 taps per phase.
+double truePeak(const Stereo& s)
+{
+    constexpr int factor = 4, taps = 48;
+    std::array<std::array<double, taps>, factor> phases{};
+    for (int p = 0; p < factor; ++p)
+        for (int k = 0; k < taps; ++k) {
+            const double x = k - taps / 2 + 1 - static_cast<double>(p) / factor;  // distance to the input sample, in samples
+            const double sinc = x == 0 ? 1 : std::sin(pi * x) / (pi * x);
+            const double window = 0.5 + 0.5 * std::cos(pi * x / (taps / 2));
+            phases[p][k] = sinc * window;
+        }
+    double peak = 0;
+    for (const std::vector<float>* channel : {&s.left, &s.right}) {
+        const std::vector<float>& c = *channel;
+        for (std::size_t i = taps; i < c.size(); ++i)
+            for (int p = 0; p < factor; ++p) {
+                double y = 0;
+                for (int k = 0; k < taps; ++k)
+                    y += phases[p][k] * c[i - k];
+                peak = std::max(peak, std::fabs(y));
+            }
+    }
+    return dB(peak);
+}
+
+// ---- Spectra
+
+void fft(std::vector<std::complex<double>>& a)
+{
+    const std::size_t size = a.size();
+    for (std::size_t i = 1, j = 0; i < size; ++i) {
+        std::size_t bit = size >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t length = 2; length <= size; length <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, -2 * pi / static_cast<double>(length));
+        for (std::size_t i = 0; i < size; i += length) {
+            std::complex<double> w = 1;
+            for (std::size_t k = 0; k < length / 2; ++k, w *= turn) {
+                const std::complex<double> u = a[i + k], v = a[i + k + length / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + length / 2] = u - v;
+            }
+        }
+    }
+}
+
+// Energy by frequency: Hann windows of 4096 frames every 1024, whose squares
+// add up to a constant, so each window's bins split the energy round its
+// centre among the frequencies.
+struct Spectrum {
+    static constexpr std::size_t size = 4096, hop = size / 4;
+    std::vector<std::size_t> centres;          // frames
+    std::vector<std::vector<double>> power;    // per window, per bin, both channels
+    double between(std::size_t window, double low, double high) const
+    {
+        double sum = 0;
+        for (std::size_t bin = 0; bin <= size / 2; ++bin) {
+            const double f = static_cast<double>(bin) * rate / size;
+            if (f >= low && f < high)
+                sum += power[window][bin];
+        }
+        return sum;
+    }
+};
+
+Spectrum spectrum(const Stereo& s)
+{
+    Spectrum out;
+    std::vector<double> hann(Spectrum::size);
+    for (std::size_t i = 0; i < Spectrum::size; ++i)
+        hann[i] = 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(i) / Spectrum::size);
+    std::vector<std::complex<double>> l(Spectrum::size), r(Spectrum::size);
+    for (std::size_t at = 0; at + Spectrum::size <= s.left.size(); at += Spectrum::hop) {
+        for (std::size_t i = 0; i < Spectrum::size; ++i)
+            l[i] = s.left[at + i] * hann[i], r[i] = s.right[at + i] * hann[i];
+        fft(l);
+        fft(r);
+        std::vector<double> bins(Spectrum::size / 2 + 1);
+        for (std::size_t bin = 0; bin < bins.size(); ++bin)
+            bins[bin] = (std::norm(l[bin]) + std::norm(r[bin])) * (bin == 0 || bin == Spectrum::size / 2 ? 1 : 2);
+        out.centres.push_back(at + Spectrum::size / 2);
+        out.power.push_back(std::move(bins));
+    }
+    return out;
+}
+
+// The figures of the mix, each against its goal.
+struct DrumBars {
+    std::map<std::string, int> rhythms;  // the hits of a bar's drums, and how many bars play them
+    int bars = 0, offBeatKicks = 0;
+    std::set<int> orders;  // orders where a drum plays
+};
+
+void reportFigures(const Rendered& rendered, const DrumBars& drums)
+{
+    const Stereo& s = rendered.audio;
+    const std::vector<Span>& spans = rendered.spans;
+    std::printf("\nfigures of the mix (goal in brackets)\n");
+
+    const std::vector<double> steps = weightedSteps(s);
+    std::printf("integrated loudness %.1f LUFS (-14 +-1), true peak %.1f dBTP (<= -1)\n", integratedLoudness(steps), truePeak(s));
+    const auto over = [&](int first, int last) { return Span{spans[first].begin, spans[last].end}; };
+    std::printf("climax (orders 18-21) minus first drop (2-3), mean short-term loudness: %+.1f LU (>= +2)\n",
+                meanShortTerm(steps, over(18, 21)) - meanShortTerm(steps, over(2, 3)));
+
+    std::printf("jump across the drops, RMS 0.4-1.4 s after against the second before (>= +6 dB):");
+    const auto rms = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += (s.left[i] * s.left[i] + s.right[i] * s.right[i]) / 2;
+        return std::sqrt(sum / static_cast<double>(to - from));
+    };
+    constexpr std::pair<int, int> drops[] = {{1, 64}, {5, 0}, {18, 0}, {22, 0}};  // order, row
+    for (const auto& [order, row] : drops) {
+        const std::size_t at = rendered.rowFrames[order][row];
+        std::printf(" %d/%d %+.1f dB", order, row, dB(rms(at + rate * 4 / 10, at + rate * 14 / 10) / rms(at - rate, at)));
+    }
+    std::printf("\n");
+
+    const Spectrum spec = spectrum(s);
+    const auto share = [&](Span span, double low, double high) {
+        double part = 0, all = 0;
+        for (std::size_t w = 0; w < spec.centres.size(); ++w)
+            if (spec.centres[w] >= span.begin && spec.centres[w] < span.end)
+                part += spec.between(w, low, high), all += spec.between(w, 0, rate);
+        return all > 0 ? 10 * std::log10(part / all) : -999;
+    };
+    std::printf("500 Hz-2 kHz share of the orders with drums (>= -11 dB):");
+    for (int order : drums.orders)
+        std::printf(" %d:%.1f", order, share(spans[order], 500, 2000));
+    const double low = share({0, s.left.size()}, 0, 150);
+    std::printf("\nenergy below 150 Hz %.1f dB, %.0f%% of all (-4 +-1)\n", low, 100 * std::pow(10, low / 10));
+
+    double mid = 0, side = 0, sumL = 0, sumR = 0;
+    for (std::size_t i = 0; i < s.left.size(); ++i) {
+        const double m = (s.left[i] + s.right[i]) / 2, d = (s.left[i] - s.right[i]) / 2;
+        mid += m * m, side += d * d, sumL += s.left[i], sumR += s.right[i];
+    }
+    const double frames = static_cast<double>(s.left.size());
+    std::printf("side against mid %.1f dB (-12 to -14)\nDC offset %.4f left, %.4f right (within +-0.001)\n", 10 * std::log10(side / mid),
+                sumL / frames, sumR / frames);
+
+    int most = 0;
+    for (const auto& [rhythm, count] : drums.rhythms)
+        most = std::max(most, count);
+    std::printf("drum bars: %zu distinct rhythms in %d bars (>= 25), the commonest in %d bars, %.0f%% (<= 30%%); kicks off the beat: %d\n",
+                drums.rhythms.size(), drums.bars, most, drums.bars ? 100.0 * most / drums.bars : 0.0, drums.offBeatKicks);
 }
 
 }  // namespace
@@ -222,17 +483,28 @@ int main(int argc, char** argv)
     const int instruments = mod.get_num_instruments();
     std::vector<std::map<int, int>> notesPerOrder(orders);
     std::vector<std::string> bassPerBar(orders);  // the first bass note of each 16 rows: the chords' roots
-    int bassInstrument = 0;
-    for (int i = 0; i < instruments; ++i)
-        if (mod.get_instrument_names()[i] == "bass")
+    int bassInstrument = 0, kickInstrument = 0;
+    std::set<int> drumInstruments;
+    for (int i = 0; i < instruments; ++i) {
+        const std::string name = mod.get_instrument_names()[i];
+        if (name == "bass")
             bassInstrument = i + 1;
+        if (name == "kick" || name == "clap" || name == "closed hat" || name == "open hat")
+            drumInstruments.insert(i + 1);
+        if (name == "kick")
+            kickInstrument = i + 1;
+    }
+    DrumBars drums;
     std::array<int, 12> pitchClasses{};
     const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int o = 0; o < orders; ++o) {
         const int pattern = mod.get_order_pattern(o);
         std::vector<int> last(channels, 0);
         int bassBar = -1;
-        for (int row = 0; row < mod.get_pattern_num_rows(pattern); ++row)
+        std::string rhythm;  // this bar's drum hits, "row:instrument" each
+        for (int row = 0; row < mod.get_pattern_num_rows(pattern); ++row) {
+            if (row % 16 == 0 && !rhythm.empty())
+                ++drums.rhythms[rhythm], ++drums.bars, rhythm.clear();
             for (int ch = 0; ch < channels; ++ch) {
                 const int note = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
                 const int ins = mod.get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
@@ -242,6 +514,11 @@ int main(int argc, char** argv)
                     bassBar = row / 16;
                     bassPerBar[o] += std::string(" ") + names[(note - 1) % 12];
                 }
+                if (note >= 1 && note <= 120 && drumInstruments.count(last[ch])) {
+                    rhythm += std::to_string(row % 16) + ":" + std::to_string(last[ch]) + " ";
+                    drums.orders.insert(o);
+                    drums.offBeatKicks += last[ch] == kickInstrument && row % 4 != 0;
+                }
                 if (note >= 1 && note <= 120 && last[ch]) {
                     ++notesPerOrder[o][last[ch]];
                     // Drums, the riser and cymbals are not in the key; the rest is.
@@ -249,6 +526,9 @@ int main(int argc, char** argv)
                         ++pitchClasses[(note - 1) % 12];
                 }
             }
+        }
+        if (!rhythm.empty())
+            ++drums.rhythms[rhythm], ++drums.bars;
     }
 
     const Rendered rendered = renderSong(mod);
@@ -316,6 +596,7 @@ int main(int argc, char** argv)
     for (int pc = 0; pc < 12; ++pc)
         std::printf(" %s:%d", names[pc], pitchClasses[pc]);
     std::printf("\n");
+    reportFigures(rendered, drums);
 
     for (int a = 2; a < argc; ++a) {
         Stereo other;

@@ -171,14 +171,19 @@ Signal kickDrum()
     });
 }
 
-// Three quick bursts of band-passed noise and a short room, over a snare's body.
-Signal handClap()
+// Three quick bursts of band-passed noise and a short room, over a snare's
+// body. It lands `late` seconds after its row, a hair behind the kick on
+// the same row, so that the two peaks do not add up.
+Signal handClap(double late)
 {
     Noise noise(0x5EED0002u);
     Biquad band(Pass::band, 1250, 1.1, recordRate);
     Biquad air(Pass::high, 5500, 0.7, recordRate);
     double phase = 0;
-    return render(0.42, recordRate, [&](double t) {
+    return render(0.42 + late, recordRate, [&](double clock) {
+        if (clock < late)
+            return 0.0;
+        const double t = clock - late;
         double envelope = 0;
         for (double start : {0.0, 0.010, 0.021})
             if (t >= start) envelope += decay(t - start, 230);
@@ -340,21 +345,45 @@ Signal pluckedString()
     Noise noise(0x9106u);
     const int frames = static_cast<int>(0.9 * pluckRate);
     Signal out(frames);
-    double smooth = 0;
-    for (int i = 0; i < frames; ++i) {
-        if (i < pluckPeriod) {
-            smooth = 0.6 * smooth + 0.4 * noise.next();  // a softer pick than white noise
-            out[i] = smooth;
-        } else {
-            // The delay line is one period long: before its first sample
-            // comes its last, so the first pass never reaches before out[0].
-            const int previous = i == pluckPeriod ? pluckPeriod - 1 : i - pluckPeriod - 1;
-            out[i] = 0.993 * 0.5 * (out[i - pluckPeriod] + out[previous]);
-        }
+    double smooth = 0, sum = 0;
+    for (int i = 0; i < pluckPeriod; ++i) {
+        smooth = 0.6 * smooth + 0.4 * noise.next();  // a softer pick than white noise
+        out[i] = smooth;
+        sum += smooth;
+    }
+    // The loop passes a constant unchanged but for its damping, so the
+    // pick's mean would ring on as an offset: the pick is made to average 0.
+    for (int i = 0; i < pluckPeriod; ++i)
+        out[i] -= sum / pluckPeriod;
+    for (int i = pluckPeriod; i < frames; ++i) {
+        // The delay line is one period long: before its first sample comes
+        // its last, so the first pass never reaches before out[0].
+        const int previous = i == pluckPeriod ? pluckPeriod - 1 : i - pluckPeriod - 1;
+        out[i] = 0.993 * 0.5 * (out[i - pluckPeriod] + out[previous]);
     }
     for (int i = 0; i < 400; ++i)
         out[frames - 1 - i] *= i / 400.0;
     return out;
+}
+
+// Two saws a few cents apart through a low-pass that closes as the note
+// dies: bright on the pick, round after it, the middle register's riff.
+Signal sawPluck(const WaveTable& saw)
+{
+    Biquad filterA(Pass::low, 6000, 0.9, recordRate), filterB(Pass::low, 6000, 0.9, recordRate);
+    double phase1 = 0, phase2 = 0.5;
+    int frame = 0;
+    return render(0.5, recordRate, [&](double t) {
+        phase1 += c5Frequency * 0.997 / recordRate;
+        phase2 += c5Frequency * 1.003 / recordRate;
+        if (frame++ % 16 == 0) {
+            const double cutoff = 900 + 5200 * decay(t, 14);
+            filterA.tune(Pass::low, cutoff, 0.9, recordRate);
+            filterB.tune(Pass::low, cutoff, 0.9, recordRate);
+        }
+        const double v = filterB(filterA(saw(phase1) + saw(phase2)));
+        return v * (0.7 * decay(t, 7) + 0.3 * decay(t, 2.5)) * rise(t, 0.001);
+    });
 }
 
 // A loop of `frames` frames in which each voice completes a whole number of
@@ -399,7 +428,7 @@ std::vector<itw::Sample> makeSamples()
 
     std::vector<itw::Sample> samples(instrumentCount);
     samples[kick - 1] = oneShot("kick", kickDrum());
-    samples[clap - 1] = oneShot("clap", handClap());
+    samples[clap - 1] = oneShot("clap", handClap(0.006));
     samples[closedHat - 1] = oneShot("closed hat", hiHat(0.12, 55, 0x4A7u));
     samples[openHat - 1] = oneShot("open hat", hiHat(0.55, 7, 0x0BE4u));
     samples[bass - 1] = loop("bass", detunedLoop(1024, {{1, 1.0, 0.0, &bassWave}}), 1);
@@ -419,6 +448,7 @@ std::vector<itw::Sample> makeSamples()
     samples[boom - 1] = oneShot("boom", impact(), 22050);
     samples[bell - 1] = oneShot("bell", fmBell());
     samples[swell - 1] = oneShot("swell", reversedCymbal(16));
+    samples[riff - 1] = oneShot("riff", sawPluck(leadSaw));
     return samples;
 }
 
@@ -447,21 +477,22 @@ std::vector<itw::Instrument> makeInstruments(const std::vector<itw::Sample>& sam
         return &ins;
     };
     using itw::NewNoteAction;
-    set(kick, 128, NewNoteAction::cut, 0);
+    set(kick, 80, NewNoteAction::cut, 0);
     set(clap, 128, NewNoteAction::cut, 0);
-    set(closedHat, 128, NewNoteAction::cut, 0);
+    set(closedHat, 100, NewNoteAction::cut, 0);
     set(openHat, 100, NewNoteAction::cut, 0);
-    set(bass, 84, NewNoteAction::cut, 64)->volumeEnvelope = envelope({{0, 64}, {3, 54}, {18, 44}}, 2);
-    set(pad, 32, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
+    set(bass, 58, NewNoteAction::cut, 64)->volumeEnvelope = envelope({{0, 64}, {3, 54}, {18, 44}}, 2);
+    set(pad, 40, NewNoteAction::fade, 10)->volumeEnvelope = envelope({{0, 0}, {10, 44}, {36, 64}}, 2);
     set(pluck, 72, NewNoteAction::fade, 40);
     set(barHit, 92, NewNoteAction::cut, 0);
     set(stab, 84, NewNoteAction::fade, 24);
-    set(lead, 66, NewNoteAction::off, 20)->volumeEnvelope = envelope({{0, 40}, {2, 64}, {24, 52}}, 2);
+    set(lead, 58, NewNoteAction::off, 20)->volumeEnvelope = envelope({{0, 40}, {2, 64}, {24, 52}}, 2);
     set(crash, 100, NewNoteAction::fade, 6);
     set(riser, 52, NewNoteAction::fade, 64);
     set(boom, 96, NewNoteAction::fade, 8);
     set(bell, 72, NewNoteAction::fade, 10);
     set(swell, 50, NewNoteAction::cut, 0);
+    set(riff, 64, NewNoteAction::cut, 0);
     return instruments;
 }
 

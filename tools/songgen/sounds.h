@@ -30,7 +30,8 @@ enum Instrument : int {
     boom,
     bell,
     swell,   // a reversed cymbal of 16 rows, peaking on the next bar
-    instrumentCount = swell
+    riff,    // a filtered saw pluck for the middle register
+    instrumentCount = riff
 };
 
 // Fills in the module's samples and instruments.
