@@ -39,12 +39,12 @@ double secondsSince(Clock::time_point start)
 // 19 dB PSNR. At the console's own size the video keeps colour at every
 // pixel (4:4:4); from --scale 2 on, every console pixel is a 2x2 square
 // and 4:2:0 keeps it all. H.264 is tuned for fidelity rather than for the
-// look of film grain (no psychovisual tricks): at CRF 17 a frame comes
-// within about 40 dB PSNR of the console. That dithering is dense: at this
-// quality the encoder's time follows its bits, and the ultrafast preset's
-// simpler entropy coding makes the whole show about three times faster than
-// veryfast does (faster than the song plays, on two cores), for a file
-// about twice the size.
+// look of film grain (no psychovisual tricks). The dithering is dense, and
+// the presets that search harder for a cheaper way to code it take about
+// three times as long: the ultrafast preset at CRF 14 comes as close to the
+// console (about 40 dB PSNR in most scenes) as veryfast does at CRF 17, and
+// makes the whole show three times faster than the song plays on two
+// cores, for a file about two and a half times the size.
 struct Codecs {
     const char* muxer;
     const char* video;
@@ -58,13 +58,13 @@ struct Codecs {
 const Codecs& codecsFor(RecordingFormat format, bool lossless)
 {
     static const Codecs h264Aac = {
-        "mp4", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "17"}}}, "aac", 256000,
+        "mp4", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}, "aac", 256000,
         // At this bit rate the quick coder is as clean, in half the time.
         {"aac_coder", "fast"}};
     // Matroska has no place for the AAC encoder's priming samples, which
     // would put the sound 21 ms late; FLAC has none, and loses nothing.
     static const Codecs mkvH264Flac = {
-        "matroska", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "17"}}}, "flac", 0, {}};
+        "matroska", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}, "flac", 0, {}};
     // FFV1 in RGB keeps every pixel as drawn; FLAC every sample (24 bits).
     static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0, {}};
     // libvpx's good-quality modes take a tenth of a second and more per
