@@ -3,7 +3,7 @@
 // handed over by the fixed-step output as they are rendered, become the
 // sound track, in step sample for sample: frame n of the recording shows
 // the moment n/fps s of its sound. Made with FFmpeg's libraries, in a
-// module of its own that the program opens only to record (video_module.h).
+// module of its own that the program opens only to record (modules.h).
 #pragma once
 
 #include <memory>

@@ -15,7 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/music.h"
 #include "platform/screenshot.h"
-#include "platform/video_module.h"
+#include "platform/modules.h"
 #include "program/frame_path.h"
 #include "program/record_progress.h"
 #include "scenes/scene_catalogue.h"

@@ -18,9 +18,9 @@
 #include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/music.h"
+#include "platform/modules.h"
 #include "platform/recording_file.h"
 #include "platform/terminal_presenter.h"
-#include "platform/window_presenter.h"
 #include "program/frame_path.h"
 #include "program/headless.h"
 #include "scenes/scene_catalogue.h"
@@ -242,8 +242,14 @@ int runOrThrow(const Options& given)
         int status = 1;
         if (options.surface == Surface::window) {
             // --fps on the command line paces the frames instead of the display.
-            WindowPresenter window(!options.fpsGiven);
-            status = play(window, options);
+            std::string problem;
+            const std::unique_ptr<Presenter> window = openWindowPresenter(!options.fpsGiven, problem);
+            if (!window) {
+                endLoadingLine();
+                say(problem);
+                return 1;
+            }
+            status = play(*window, options);
         } else {
             TerminalPresenter terminal;
             status = play(terminal, options);

@@ -1,7 +1,0 @@
-// The one name the video module shows the program (see video_module.h).
-#include "platform/video_recorder.h"
-
-extern "C" __attribute__((visibility("default"))) VideoRecorder* quorvalentiVideoRecorder(const VideoSetup* setup)
-{
-    return new VideoRecorder(*setup);
-}
