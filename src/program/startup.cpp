@@ -84,28 +84,39 @@ bool loadScenes()
 // for; the terminal's screen is not touched yet then.
 bool loadAll(const Options& options)
 {
-    // Both converter tables, whichever mode the command line picks. They
-    // need nothing the scenes or the song bring, so they are built on the
-    // second core meanwhile; the thread takes no signals, which belong to
-    // the frame thread.
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const std::jthread tables([] {
-        shadeConverter.buildTable(0xffff);
-        glyphConverter.buildTable(0xffff);
-    });
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-
-    frameBuffer.fill(0);
-    if (!loadScenes())
-        return false;
     // A video keeps the song's sound; a terminal recording has none.
     RecordingFormat format = RecordingFormat::cast;
     const bool keepSound = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format) &&
                            format != RecordingFormat::cast;
-    const SoundStart sound =
-        startSound({.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound});
+    const SoundSetup soundSetup = {.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound};
+
+    // The song, and the converter table of the mode the command line picks
+    // (the other converter is never used in this run), need nothing the
+    // scenes bring: they are made on threads of their own while the scenes
+    // load, so the second core shares the work.
+    // The song is not started yet, so no instrument reaches the pulses the
+    // scenes reset. The threads take no signals, which belong to the frame
+    // thread.
+    SoundStart sound;
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    std::jthread song([&sound, &soundSetup] { sound = startSound(soundSetup); });
+    const std::jthread table([ascii = options.ascii] {
+        if (ascii)
+            glyphConverter.buildTable(0xffff);
+        else
+            shadeConverter.buildTable(0xffff);
+    });
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+
+    frameBuffer.fill(0);
+    const bool scenesLoaded = loadScenes();
+    song.join();
+    if (!scenesLoaded) {
+        shutdownSound();
+        return false;
+    }
     if (!sound.notice.empty())
         say(sound.notice);
     if (!sound) {
