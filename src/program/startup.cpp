@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -233,6 +234,18 @@ int runOrThrow(const Options& given)
             return 1;
         }
     }
+    // The window's module is opened before loading too: without it the
+    // show has nowhere to go.
+    std::unique_ptr<Presenter> window;
+    if (!headless && options.surface == Surface::window) {
+        std::string problem;
+        // --fps on the command line paces the frames instead of the display.
+        window = openWindowPresenter(!options.fpsGiven, problem);
+        if (!window) {
+            say(problem);
+            return 1;
+        }
+    }
     // A recording stops cleanly on Ctrl-C, leaving no file.
     if (!headless || !options.recordFile.empty())
         installQuitHandlers();
@@ -251,15 +264,7 @@ int runOrThrow(const Options& given)
 
     if (!headless) {
         int status = 1;
-        if (options.surface == Surface::window) {
-            // --fps on the command line paces the frames instead of the display.
-            std::string problem;
-            const std::unique_ptr<Presenter> window = openWindowPresenter(!options.fpsGiven, problem);
-            if (!window) {
-                endLoadingLine();
-                say(problem);
-                return 1;
-            }
+        if (window) {
             status = play(*window, options);
         } else {
             TerminalPresenter terminal;
