@@ -17,6 +17,7 @@
 
 #include "core/frame.h"
 #include "platform/console.h"
+#include "platform/modules.h"
 #include "platform/terminal_encoder.h"
 #include "platform/window_presenter.h"
 #include "text/converters.h"

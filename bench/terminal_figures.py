@@ -113,6 +113,15 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def peak_resident_kb(pid):
+    """The process's own peak resident memory (VmHWM). Not wait4's maxrss:
+    that also holds what the forking Python had resident before the exec."""
+    for line in open("/proc/%d/status" % pid):
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
+
+
 def run_once(program, play_seconds):
     """(exec -> first frame, Escape -> given back, peak memory in KB, CPU s/s while playing)."""
     started = time.monotonic()
@@ -128,6 +137,7 @@ def run_once(program, play_seconds):
         now = time.monotonic()
         if first is not None and escape_sent is None and now - first >= play_seconds:
             cpu_rate = (cpu_seconds(pid) - cpu_at_first) / (now - first)
+            peak = peak_resident_kb(pid)
             os.write(fd, b"\x1b")
             escape_sent = time.monotonic()
         ready, _, _ = select.select([fd], [], [], 0.001)
@@ -155,11 +165,11 @@ def run_once(program, play_seconds):
                 break
         except OSError:
             break
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     os.close(fd)
     if first is None or given_back is None or status != 0:
         raise RuntimeError("the show did not run through (status %d)" % status)
-    return (first - started) * 1000, (given_back - escape_sent) * 1000, usage.ru_maxrss, cpu_rate, cpu_at_first * 1000
+    return (first - started) * 1000, (given_back - escape_sent) * 1000, peak, cpu_rate, cpu_at_first * 1000
 
 
 def spread(values):
@@ -172,7 +182,7 @@ def timing(program, runs, play_seconds):
     print("  exec -> first frame (ms)        ", spread([r[0] for r in results]))
     print("  CPU before the first frame (ms) ", spread([r[4] for r in results]))
     print("  Escape -> terminal back (ms)    ", spread([r[1] for r in results]))
-    print("  peak resident memory (MB)       ", spread([r[2] / 1024 for r in results]))
+    print("  peak resident memory, VmHWM (MB)", spread([r[2] / 1024 for r in results]))
     print("  CPU while playing (s/s)          median %7.3f  min %7.3f  max %7.3f" %
           (statistics.median([r[3] for r in results]), min(r[3] for r in results), max(r[3] for r in results)))
 

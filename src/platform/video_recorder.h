@@ -2,7 +2,8 @@
 // frame of the console as a screenshot draws it, and the song's own samples,
 // handed over by the fixed-step output as they are rendered, become the
 // sound track, in step sample for sample: frame n of the recording shows
-// the moment n/fps s of its sound. Made with FFmpeg's libraries.
+// the moment n/fps s of its sound. Made with FFmpeg's libraries, in a
+// module of its own that the program opens only to record (modules.h).
 #pragma once
 
 #include <memory>
@@ -32,7 +33,9 @@ struct RecordingTimes {
     double encodingAudio = 0.0;      // resampling, the audio encoder and the muxer
 };
 
-class VideoRecorder final : public Presenter {
+// The program reaches the recorder only through its virtual functions, as
+// the code is in the module: hence not final, and finish virtual.
+class VideoRecorder : public Presenter {
 public:
     explicit VideoRecorder(VideoSetup setup);
     ~VideoRecorder() override;
@@ -49,7 +52,7 @@ public:
     // Ends the sound track at the last frame's end (the song must have been
     // heard that far), drains the encoders and completes the file under its
     // name. False with problem() saying why; then no file is left.
-    bool finish();
+    virtual bool finish();
 
     long framesWritten() const;
     const RecordingTimes& times() const { return spent; }

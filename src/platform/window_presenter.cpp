@@ -72,11 +72,6 @@ std::string displayName()
 
 }  // namespace
 
-bool displayAvailable()
-{
-    return named("DISPLAY") || named("WAYLAND_DISPLAY");
-}
-
 WindowPresenter::WindowPresenter(bool syncToRefresh) : syncRequested(syncToRefresh) {}
 
 WindowPresenter::~WindowPresenter()

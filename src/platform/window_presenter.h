@@ -2,6 +2,8 @@
 // with the console font and colours into a 640x600 picture, which is scaled
 // by the largest whole factor that fits and centred on black. Escape ends
 // the show, Alt+Enter toggles full screen, closing the window quits.
+// It lives in a module with SDL behind it, which the program opens only for
+// a window (modules.h).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +15,6 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-
-// True when the environment names a display a window could open on.
-bool displayAvailable();
 
 class WindowPresenter final : public Presenter {
 public:

@@ -15,7 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/music.h"
 #include "platform/screenshot.h"
-#include "platform/video_recorder.h"
+#include "platform/modules.h"
 #include "program/frame_path.h"
 #include "program/record_progress.h"
 #include "scenes/scene_catalogue.h"
@@ -315,12 +315,19 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
         return done.status;
     }
 
-    VideoRecorder video({.path = request.file,
-                         .format = format,
-                         .scale = request.scale,
-                         .lossless = request.lossless,
-                         .fps = fps,
-                         .firstFrame = first});
+    std::string problem;
+    const std::unique_ptr<VideoRecorder> opened = openVideoRecorder({.path = request.file,
+                                                                     .format = format,
+                                                                     .scale = request.scale,
+                                                                     .lossless = request.lossless,
+                                                                     .fps = fps,
+                                                                     .firstFrame = first},
+                                                                    problem);
+    if (!opened) {
+        std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
+        return 1;
+    }
+    VideoRecorder& video = *opened;
     const Recorded done = record(video, fps, mode, first, last, true, timer);
     if (done.status != 0)
         return done.status;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,9 @@
 #include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/music.h"
+#include "platform/modules.h"
 #include "platform/recording_file.h"
 #include "platform/terminal_presenter.h"
-#include "platform/window_presenter.h"
 #include "program/frame_path.h"
 #include "program/headless.h"
 #include "scenes/scene_catalogue.h"
@@ -84,28 +85,39 @@ bool loadScenes()
 // for; the terminal's screen is not touched yet then.
 bool loadAll(const Options& options)
 {
-    // Both converter tables, whichever mode the command line picks. They
-    // need nothing the scenes or the song bring, so they are built on the
-    // second core meanwhile; the thread takes no signals, which belong to
-    // the frame thread.
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const std::jthread tables([] {
-        shadeConverter.buildTable(0xffff);
-        glyphConverter.buildTable(0xffff);
-    });
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-
-    frameBuffer.fill(0);
-    if (!loadScenes())
-        return false;
     // A video keeps the song's sound; a terminal recording has none.
     RecordingFormat format = RecordingFormat::cast;
     const bool keepSound = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format) &&
                            format != RecordingFormat::cast;
-    const SoundStart sound =
-        startSound({.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound});
+    const SoundSetup soundSetup = {.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound};
+
+    // The song, and the converter table of the mode the command line picks
+    // (the other converter is never used in this run), need nothing the
+    // scenes bring: they are made on threads of their own while the scenes
+    // load, so the second core shares the work.
+    // The song is not started yet, so no instrument reaches the pulses the
+    // scenes reset. The threads take no signals, which belong to the frame
+    // thread.
+    SoundStart sound;
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    std::jthread song([&sound, &soundSetup] { sound = startSound(soundSetup); });
+    const std::jthread table([ascii = options.ascii] {
+        if (ascii)
+            glyphConverter.buildTable(0xffff);
+        else
+            shadeConverter.buildTable(0xffff);
+    });
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+
+    frameBuffer.fill(0);
+    const bool scenesLoaded = loadScenes();
+    song.join();
+    if (!scenesLoaded) {
+        shutdownSound();
+        return false;
+    }
     if (!sound.notice.empty())
         say(sound.notice);
     if (!sound) {
@@ -222,6 +234,18 @@ int runOrThrow(const Options& given)
             return 1;
         }
     }
+    // The window's module is opened before loading too: without it the
+    // show has nowhere to go.
+    std::unique_ptr<Presenter> window;
+    if (!headless && options.surface == Surface::window) {
+        std::string problem;
+        // --fps on the command line paces the frames instead of the display.
+        window = openWindowPresenter(!options.fpsGiven, problem);
+        if (!window) {
+            say(problem);
+            return 1;
+        }
+    }
     // A recording stops cleanly on Ctrl-C, leaving no file.
     if (!headless || !options.recordFile.empty())
         installQuitHandlers();
@@ -240,10 +264,8 @@ int runOrThrow(const Options& given)
 
     if (!headless) {
         int status = 1;
-        if (options.surface == Surface::window) {
-            // --fps on the command line paces the frames instead of the display.
-            WindowPresenter window(!options.fpsGiven);
-            status = play(window, options);
+        if (window) {
+            status = play(*window, options);
         } else {
             TerminalPresenter terminal;
             status = play(terminal, options);

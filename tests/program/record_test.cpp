@@ -72,7 +72,7 @@ public:
     ~RecordDirectory() { fs::remove_all(path); }
 
     // Starts the program here, without a terminal, its output into files.
-    pid_t launch(std::vector<std::string> arguments) const
+    pid_t launch(std::vector<std::string> arguments, const std::string& program = QUORVALENTI_PROGRAM) const
     {
         arguments.insert(arguments.begin(), "quorvalenti");
         std::vector<char*> argv;
@@ -91,7 +91,7 @@ public:
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
         if (chdir(path.c_str()) == 0)
-            execv(QUORVALENTI_PROGRAM, argv.data());
+            execv(program.c_str(), argv.data());
         _exit(127);
     }
 
@@ -108,7 +108,10 @@ public:
         return run;
     }
 
-    Outcome run(const std::vector<std::string>& arguments) const { return collect(launch(arguments)); }
+    Outcome run(const std::vector<std::string>& arguments, const std::string& program = QUORVALENTI_PROGRAM) const
+    {
+        return collect(launch(arguments, program));
+    }
 
     // The files there besides the song and the mesh.
     std::vector<std::string> made() const
@@ -630,6 +633,40 @@ TEST_F(Record, FailuresLeaveNoFile)
     }
     fs::remove(directory.path / "notadir");
     EXPECT_EQ(directory.made(), std::vector<std::string>{});
+}
+
+// A program without its video module (nor one installed) says so in one
+// line after loading and makes no file; a terminal recording, made without
+// the module, still works.
+TEST_F(Record, WithoutTheVideoModule)
+{
+    const fs::path alone = directory.path / "alone";
+    fs::create_directory(alone);
+    fs::copy_file(QUORVALENTI_PROGRAM, alone / "quorvalenti");
+    const std::string program = (alone / "quorvalenti").string();
+
+    const Outcome video = directory.run({"--record", "show.mp4", "--record-seconds", "0:0.1"}, program);
+    EXPECT_EQ(video.status, 1);
+    EXPECT_NE(video.err.find("cannot record videos: quorvalenti-video.so is neither beside the program"),
+              std::string::npos)
+        << video.err;
+    EXPECT_EQ(std::count(video.err.begin(), video.err.end(), '\n'), 1) << video.err;
+
+    const Outcome cast = directory.run({"--record", "show.cast", "--record-seconds", "0:0.1"}, program);
+    EXPECT_EQ(cast.status, 0) << cast.err;
+    fs::remove_all(alone);
+    fs::remove(directory.path / "show.cast");
+    EXPECT_EQ(directory.made(), std::vector<std::string>{});
+}
+
+// The program itself is linked against neither SDL nor FFmpeg: their
+// libraries are loaded with the modules only, not at every start.
+TEST(Modules, ProgramLoadsNeitherSdlNorFfmpeg)
+{
+    const std::string libraries = commandOutput("ldd " QUORVALENTI_PROGRAM);
+    ASSERT_NE(libraries.find("libopenmpt"), std::string::npos) << libraries;
+    for (const char* heavy : {"libSDL2", "libavcodec", "libavformat", "libX11", "libpulse"})
+        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
 }
 
 // Ctrl-C in the middle: status 1 and neither the file nor its partial left.
