@@ -16,8 +16,9 @@ namespace {
 
 // How long the rest of an escape sequence may take to follow its ESC. A
 // terminal sends a sequence in one write, so even over a network link it
-// comes in one piece; people do not type this fast.
-constexpr int escapeWaitMs = 10;
+// comes in one piece; people do not type this fast. Every millisecond of
+// it is added to the Escape that ends the show.
+constexpr int escapeWaitMs = 5;
 
 KeyDecoder decoder;
 volatile std::sig_atomic_t quitSignal = 0;
