@@ -1,9 +1,10 @@
 // Where the song's samples go. Three outputs share one shape: the sound card
-// through SDL; a silent sink of our own that takes the audio at real-time
+// (through SDL, or Web Audio in a browser); a silent sink of our own that takes the audio at real-time
 // pace when there is no card (or none is wanted); and the fixed-step output,
 // where the song's time is the only time. The first two call the render
-// function one block at a time from a thread of their own, the fixed-step
-// one on the frame thread when it is told to advance.
+// function one block at a time from a thread of their own (in a browser the
+// card's comes between frames, on the page's one thread), the fixed-step one
+// on the frame thread when it is told to advance.
 #pragma once
 
 #include <chrono>
@@ -61,7 +62,8 @@ private:
     sigset_t saved;
 };
 
-extern const AudioOutput sdlAudioOutput;
+// The card's is audio_sdl.cpp's, or audio_web.cpp's in the browser build.
+extern const AudioOutput cardAudioOutput;
 extern const AudioOutput silentAudioOutput;
 extern const AudioOutput fixedStepAudioOutput;
 

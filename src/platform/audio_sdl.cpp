@@ -147,4 +147,4 @@ void closeSdl()
 
 }  // namespace
 
-const AudioOutput sdlAudioOutput = {openSdl, startSdl, stopSdl, closeSdl, nullptr};
+const AudioOutput cardAudioOutput = {openSdl, startSdl, stopSdl, closeSdl, nullptr};

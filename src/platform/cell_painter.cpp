@@ -30,6 +30,19 @@ struct Xrgb32 {
     static void store(std::uint8_t* out, Pixel word) { std::memcpy(out, &word, sizeof word); }
 };
 
+struct Rgba32 {
+    using Pixel = std::uint32_t;
+    static constexpr int bytes = 4;
+    static Pixel pack(const ConsoleRgb& colour)
+    {
+        const std::uint8_t ordered[bytes] = {colour.red, colour.green, colour.blue, 0xff};
+        Pixel word;
+        std::memcpy(&word, ordered, sizeof word);
+        return word;
+    }
+    static void store(std::uint8_t* out, Pixel word) { std::memcpy(out, &word, sizeof word); }
+};
+
 template <typename Layout>
 void paint(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch)
 {
@@ -48,10 +61,17 @@ void paint(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch)
 
 void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, PixelLayout layout)
 {
-    if (layout == PixelLayout::rgb24)
+    switch (layout) {
+    case PixelLayout::rgb24:
         paint<Rgb24>(cell, topLeft, pitch);
-    else
+        return;
+    case PixelLayout::xrgb32:
         paint<Xrgb32>(cell, topLeft, pitch);
+        return;
+    case PixelLayout::rgba32:
+        paint<Rgba32>(cell, topLeft, pitch);
+        return;
+    }
 }
 
 namespace {

@@ -18,6 +18,7 @@ constexpr int cellPictureHeight = frameRows * glyphHeight;
 enum class PixelLayout {
     rgb24,   // three bytes: red, green, blue
     xrgb32,  // one native 32-bit word 0xffRRGGBB
+    rgba32,  // four bytes: red, green, blue, 255 (a browser canvas's own)
 };
 
 // Paints `cell` with its top-left pixel at `topLeft`; rows are `pitch` bytes apart.

@@ -286,8 +286,8 @@ bool openOutput(const SoundSetup& setup, SoundStart& start)
         return fixedStepAudioOutput.open(renderBlock, reason);
     }
     if (!setup.silent) {
-        if (sdlAudioOutput.open(renderBlock, reason)) {
-            output = &sdlAudioOutput;
+        if (cardAudioOutput.open(renderBlock, reason)) {
+            output = &cardAudioOutput;
             return true;
         }
         start.notice = "no sound card (" + reason + "); the song plays silently";

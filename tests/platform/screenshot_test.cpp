@@ -209,3 +209,32 @@ TEST(CellPainter, PlanesHoldWhatRgbPixelsHold)
                         ASSERT_EQ(topLeft[channel][y * pitch + x], rgb[(y * 8 + x) * 3 + channel]) << x << "," << y;
         }
 }
+
+// The window and the web page paint through the same painter in their own
+// pixel layouts: every layout holds the same colours, pixel for pixel, as
+// the picture files, for every glyph and colour pair.
+TEST(CellPainter, EveryLayoutPaintsTheSamePixels)
+{
+    constexpr int pitch3 = glyphWidth * 3;
+    constexpr int pitch4 = glyphWidth * 4;
+    for (int character = 0; character < 256; character += 17)
+        for (int attribute = 0; attribute < 256; attribute += 37) {
+            const std::uint16_t painted = cell(character, attribute);
+            std::uint8_t rgb[glyphHeight * pitch3];
+            std::uint8_t xrgb[glyphHeight * pitch4];
+            std::uint8_t rgba[glyphHeight * pitch4];
+            paintCell(painted, rgb, pitch3, PixelLayout::rgb24);
+            paintCell(painted, xrgb, pitch4, PixelLayout::xrgb32);
+            paintCell(painted, rgba, pitch4, PixelLayout::rgba32);
+            for (int pixel = 0; pixel < glyphWidth * glyphHeight; ++pixel) {
+                const std::uint8_t* want = rgb + pixel * 3;
+                std::uint32_t word;
+                std::memcpy(&word, xrgb + pixel * 4, sizeof word);
+                const std::uint8_t* canvas = rgba + pixel * 4;
+                ASSERT_EQ(word, 0xff000000u | std::uint32_t{want[0]} << 16 | std::uint32_t{want[1]} << 8 | want[2])
+                    << "cell " << painted << " pixel " << pixel;
+                ASSERT_TRUE(canvas[0] == want[0] && canvas[1] == want[1] && canvas[2] == want[2] && canvas[3] == 0xff)
+                    << "cell " << painted << " pixel " << pixel;
+            }
+        }
+}

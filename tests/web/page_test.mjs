@@ -1,0 +1,203 @@
+// The show's web page in Debian's chromium, headless, served from a local
+// static server:
+//   - it loads without a console error, the start card shows, a click
+//     starts the show and the song's heard position advances;
+//   - Alt+Enter and the button toggle full screen; Escape ends the show on
+//     the end card with the sound stopped;
+//   - at a fixed step, the canvas at a frame equals --screenshot of the same
+//     moment pixel for pixel, in colour and in "ascii".
+//
+//   node page_test.mjs PAGE_DIR NATIVE_PROGRAM_DIR OUT_DIR
+//
+// NATIVE_PROGRAM_DIR holds a native quorvalenti with its song and mesh.
+// Prints the times from opening the page to the start card and from the
+// click to the first frame; exits 1 on the first failure.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [pageDir, programDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!outDir) {
+  console.error('usage: node page_test.mjs PAGE_DIR NATIVE_PROGRAM_DIR OUT_DIR');
+  process.exit(2);
+}
+mkdirSync(outDir, { recursive: true });
+
+// A frame of the opening scene, 12 s into the song: pictures, the
+// rotozoomer and text on screen, reached in a few seconds of real time.
+const comparedFrame = 720;
+const fps = 60;
+
+let failures = 0;
+function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? `: ${detail}` : ''}`);
+  if (!ok)
+    failures += 1;
+  return ok;
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForState(page, state, timeout) {
+  await page.waitForFunction((s) => document.body.dataset.state === s, { timeout, polling: 20 }, state);
+}
+
+const port = await freePort();
+const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'], {
+  cwd: pageDir,
+  stdio: 'ignore',
+});
+const profile = mkdtempSync(path.join(tmpdir(), 'quorvalenti-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: [
+    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+    '--window-size=1400,1300',
+  ],
+});
+const base = `http://127.0.0.1:${port}/`;
+
+// A fresh page whose console errors and uncaught exceptions are collected.
+async function openPage(query) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1300 });
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error')
+      errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  for (let tries = 0;; ++tries) {
+    try {
+      await page.goto(base + query, { waitUntil: 'domcontentloaded' });
+      break;
+    } catch (error) {
+      // The server may still be starting.
+      if (tries === 50)
+        throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  return { page, errors };
+}
+
+try {
+  // The live show, with its sound.
+  {
+    const { page, errors } = await openPage('');
+    const opened = await page.evaluate(() => performance.now());
+    const cardShown = await page.evaluate(() => {
+      const card = document.getElementById('start');
+      return !card.hidden && card.textContent.includes('Quorvalenti by Hexmoira') && card.textContent.includes('loading');
+    });
+    check('the start card shows the banner and the loading line', cardShown);
+    await waitForState(page, 'ready', 30000);
+    const ready = await page.evaluate(() => performance.now());
+    const dots = await page.$eval('#dots', (element) => element.textContent);
+    check('a loading dot for each of the seven scenes', dots === '.......', JSON.stringify(dots));
+    check('the card offers colour and ascii',
+          await page.evaluate(() => !document.getElementById('choices').hidden));
+    console.log(`page open to start card: ${opened.toFixed(0)} ms (banner), ${ready.toFixed(0)} ms (ready to click)`);
+
+    await page.click('#colour');
+    const clicked = await page.evaluate(() => performance.now());
+    await page.waitForFunction(() => Module._framesRun() >= 1, { timeout: 10000, polling: 'raf' });
+    const firstFrame = await page.evaluate(() => performance.now());
+    console.log(`click to first frame: ${(firstFrame - clicked).toFixed(0)} ms`);
+    check('the title is the show\'s', (await page.title()) === 'Quorvalenti - Alt+Enter please', await page.title());
+
+    const before = await page.evaluate(() => ({ song: Module._songTime(), audio: Module.audio.context.currentTime }));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const after = await page.evaluate(() => ({
+      song: Module._songTime(),
+      audio: Module.audio.context.currentTime,
+      state: Module.audio.context.state,
+    }));
+    check('the AudioContext runs', after.state === 'running' && after.audio > before.audio, JSON.stringify(after));
+    check('the song position advances with the heard sound', after.song - before.song > 0.5,
+          `${before.song.toFixed(3)} s -> ${after.song.toFixed(3)} s`);
+    await page.screenshot({ path: path.join(outDir, 'page-colour.png') });
+
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+    check('Alt+Enter makes the page full screen', await page.evaluate(() => document.fullscreenElement !== null));
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+    check('Alt+Enter again gives the screen back', await page.evaluate(() => document.fullscreenElement === null));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+    check('the button makes the page full screen', await page.evaluate(() => document.fullscreenElement !== null));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+
+    await page.keyboard.press('Escape');
+    await waitForState(page, 'ended', 5000).catch(() => {});
+    const ended = await page.evaluate(() => ({
+      state: document.body.dataset.state,
+      card: !document.getElementById('end').hidden,
+      sound: Module.audio,
+    }));
+    check('Escape ends the show on the end card with the sound stopped',
+          ended.state === 'ended' && ended.card && ended.sound === null, JSON.stringify(ended));
+    check('no console error in the live show', errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
+
+  // The canvas against --screenshot of the same moment.
+  for (const mode of ['colour', 'ascii']) {
+    const { page, errors } = await openPage(`?fixed-fps=${fps}&stop-at=${comparedFrame}`);
+    await waitForState(page, 'ready', 30000);
+    await page.click(`#${mode}`);
+    await waitForState(page, 'stopped', 120000);
+    const stoppedAt = await page.evaluate(() => document.body.dataset.stoppedAt);
+    check(`${mode}: the fixed-step run stops at frame ${comparedFrame}`, stoppedAt === String(comparedFrame), stoppedAt);
+    const canvasPng = path.join(outDir, `canvas-${mode}.png`);
+    const dataUrl = await page.$eval('#screen', (canvas) => canvas.toDataURL('image/png'));
+    writeFileSync(canvasPng, Buffer.from(dataUrl.split(',')[1], 'base64'));
+    await page.screenshot({ path: path.join(outDir, `page-${mode}-frame-${comparedFrame}.png`) });
+
+    // --screenshot runs frames 0 to floor(seconds * fps): the middle of the
+    // frame's 1/fps s names it without rounding doubt.
+    const referencePng = path.join(outDir, `screenshot-${mode}.png`);
+    const seconds = ((comparedFrame + 0.5) / fps).toFixed(6);
+    execFileSync('./quorvalenti', [...(mode === 'ascii' ? ['ascii'] : []), '--fixed-fps', String(fps),
+                                   '--screenshot', seconds, referencePng],
+                 { cwd: programDir, stdio: 'ignore' });
+    let differing = '';
+    try {
+      execFileSync('compare', ['-metric', 'AE', canvasPng, referencePng, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+      differing = '0';
+    } catch (error) {
+      differing = error.stderr ? error.stderr.toString().trim() : String(error);
+    }
+    check(`${mode}: the canvas equals --screenshot pixel for pixel`, differing === '0', `${differing} pixels differ`);
+    check(`${mode}: no console error`, errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
+} catch (error) {
+  check('the page test ran to its end', false, String(error));
+} finally {
+  await browser.close();
+  server.kill();
+  rmSync(profile, { recursive: true, force: true });
+}
+console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
