@@ -111,6 +111,7 @@ try {
     check('a loading dot for each of the seven scenes', dots === '.......', JSON.stringify(dots));
     check('the card offers colour and ascii',
           await page.evaluate(() => !document.getElementById('choices').hidden));
+    await page.screenshot({ path: path.join(outDir, 'start-card.png') });
     console.log(`page open to start card: ${opened.toFixed(0)} ms (banner), ${ready.toFixed(0)} ms (ready to click)`);
 
     await page.click('#colour');
@@ -155,6 +156,7 @@ try {
       card: !document.getElementById('end').hidden,
       sound: Module.audio,
     }));
+    await page.screenshot({ path: path.join(outDir, 'end-card.png') });
     check('Escape ends the show on the end card with the sound stopped',
           ended.state === 'ended' && ended.card && ended.sound === null, JSON.stringify(ended));
     check('no console error in the live show', errors.length === 0, errors.join(' | '));
