@@ -72,13 +72,13 @@ std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& 
     return std::unique_ptr<Presenter>(make(syncToRefresh));
 }
 
-std::unique_ptr<VideoRecorder> openVideoRecorder(VideoSetup setup, std::string& problem)
+std::unique_ptr<VideoRecording> openVideoRecorder(VideoSetup setup, std::string& problem)
 {
-    using Make = VideoRecorder* (*)(const VideoSetup*);
+    using Make = VideoRecording* (*)(const VideoSetup*);
     const auto make = reinterpret_cast<Make>(moduleEntry("quorvalenti-video.so", "quorvalentiVideoRecorder", problem));
     if (!make) {
         problem = "cannot record videos: " + problem;
         return nullptr;
     }
-    return std::unique_ptr<VideoRecorder>(make(&setup));
+    return std::unique_ptr<VideoRecording>(make(&setup));
 }

@@ -20,7 +20,7 @@ bool displayAvailable();
 std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem);
 
 // A video recorder (video_recorder.h).
-std::unique_ptr<VideoRecorder> openVideoRecorder(VideoSetup setup, std::string& problem);
+std::unique_ptr<VideoRecording> openVideoRecorder(VideoSetup setup, std::string& problem);
 
 // Each is made by its module, which then stays open for the process's life.
 // A module is looked for beside the program, then where it is installed.

@@ -286,11 +286,6 @@ VideoRecorder::~VideoRecorder()
     shutDown();
 }
 
-long VideoRecorder::framesWritten() const
-{
-    return session ? session->frames : 0;
-}
-
 bool VideoRecorder::fail(const std::string& what)
 {
     failure = what;

@@ -33,9 +33,19 @@ struct RecordingTimes {
     double encodingAudio = 0.0;      // resampling, the audio encoder and the muxer
 };
 
-// The program reaches the recorder only through its virtual functions, as
-// the code is in the module: hence not final, and finish virtual.
-class VideoRecorder : public Presenter {
+// What the program sees of a video recorder. The recorder's code is in the
+// module, so the program reaches it only through these virtual functions.
+class VideoRecording : public Presenter {
+public:
+    // Ends the sound track at the last frame's end (the song must have been
+    // heard that far), drains the encoders and completes the file under its
+    // name. False with problem() saying why; then no file is left.
+    virtual bool finish() = 0;
+    // Where the recorder's time went so far.
+    virtual const RecordingTimes& times() const = 0;
+};
+
+class VideoRecorder final : public VideoRecording {
 public:
     explicit VideoRecorder(VideoSetup setup);
     ~VideoRecorder() override;
@@ -48,14 +58,8 @@ public:
     PresenterInput poll() override { return PresenterInput::none; }
     // Without finish first, stops and removes the partial file.
     void shutDown() override;
-
-    // Ends the sound track at the last frame's end (the song must have been
-    // heard that far), drains the encoders and completes the file under its
-    // name. False with problem() saying why; then no file is left.
-    virtual bool finish();
-
-    long framesWritten() const;
-    const RecordingTimes& times() const { return spent; }
+    bool finish() override;
+    const RecordingTimes& times() const override { return spent; }
 
 private:
     struct Session;

@@ -148,7 +148,7 @@ struct Recorded {
     double wallSeconds = 0.0;
 };
 
-// Runs the show into a recorder (VideoRecorder or CastRecorder) from frame
+// Runs the show into a recorder (a video recording or CastRecorder) from frame
 // `first` to `last` (to the end of the show when negative).
 template <typename Recorder>
 Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
@@ -316,7 +316,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
     }
 
     std::string problem;
-    const std::unique_ptr<VideoRecorder> opened = openVideoRecorder({.path = request.file,
+    const std::unique_ptr<VideoRecording> opened = openVideoRecorder({.path = request.file,
                                                                      .format = format,
                                                                      .scale = request.scale,
                                                                      .lossless = request.lossless,
@@ -327,7 +327,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
         std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
         return 1;
     }
-    VideoRecorder& video = *opened;
+    VideoRecording& video = *opened;
     const Recorded done = record(video, fps, mode, first, last, true, timer);
     if (done.status != 0)
         return done.status;
