@@ -433,12 +433,12 @@ void reportFigures(const Rendered& rendered, const DrumBars& drums)
     }
     std::printf("\n");
 
-    const Spectrum spec = spectrum(s);
+    const Spectrum bands = spectrum(s);
     const auto share = [&](Span span, double low, double high) {
         double part = 0, all = 0;
-        for (std::size_t w = 0; w < spec.centres.size(); ++w)
-            if (spec.centres[w] >= span.begin && spec.centres[w] < span.end)
-                part += spec.between(w, low, high), all += spec.between(w, 0, rate);
+        for (std::size_t w = 0; w < bands.centres.size(); ++w)
+            if (bands.centres[w] >= span.begin && bands.centres[w] < span.end)
+                part += bands.between(w, low, high), all += bands.between(w, 0, rate);
         return all > 0 ? 10 * std::log10(part / all) : -999;
     };
     std::printf("500 Hz-2 kHz share of the orders with drums (>= -11 dB):");
