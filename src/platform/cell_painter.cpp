@@ -1,5 +1,6 @@
 #include "platform/cell_painter.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -72,6 +73,24 @@ void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, 
         paint<Rgba32>(cell, topLeft, pitch);
         return;
     }
+}
+
+CellRows paintChangedCells(const CellGrid& cells, CellGrid& shown, bool whole, std::uint8_t* picture,
+                           std::ptrdiff_t pitch, PixelLayout layout)
+{
+    const int bytes = layout == PixelLayout::rgb24 ? 3 : 4;
+    CellRows rows;
+    for (int row = 0; row < frameRows; ++row)
+        for (int column = 0; column < frameColumns; ++column) {
+            const int at = row * frameColumns + column;
+            if (!whole && cells[at] == shown[at])
+                continue;
+            shown[at] = cells[at];
+            paintCell(cells[at], picture + row * glyphHeight * pitch + column * glyphWidth * bytes, pitch, layout);
+            rows.first = std::min(rows.first, row);
+            rows.last = row;
+        }
+    return rows;
 }
 
 namespace {

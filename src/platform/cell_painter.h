@@ -24,6 +24,18 @@ enum class PixelLayout {
 // Paints `cell` with its top-left pixel at `topLeft`; rows are `pitch` bytes apart.
 void paintCell(std::uint16_t cell, std::uint8_t* topLeft, std::ptrdiff_t pitch, PixelLayout layout);
 
+// Rows of cells, `first` to `last`; empty when last < first.
+struct CellRows {
+    int first = frameRows;
+    int last = -1;
+};
+
+// Paints into `picture` (cellPictureWidth x cellPictureHeight, rows `pitch`
+// bytes apart) the cells of `cells` that differ from `shown`, or all of them
+// when `whole`, and keeps them in `shown`. Returns the rows they lie in.
+CellRows paintChangedCells(const CellGrid& cells, CellGrid& shown, bool whole, std::uint8_t* picture,
+                           std::ptrdiff_t pitch, PixelLayout layout);
+
 // Each of the 16 colours as three one-byte samples, one per plane (for
 // example Y, Cb and Cr).
 using PlaneColours = std::array<std::array<std::uint8_t, 3>, 16>;

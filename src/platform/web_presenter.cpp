@@ -58,23 +58,11 @@ bool WebPresenter::setUp(void (*)(const std::string&))
 
 bool WebPresenter::present(const CellGrid& cells)
 {
-    // Paint the cells that changed, and note the band of rows they lie in.
-    int firstRow = frameRows;
-    int lastRow = -1;
-    for (int row = 0; row < frameRows; ++row)
-        for (int column = 0; column < frameColumns; ++column) {
-            const int at = row * frameColumns + column;
-            if (painted && cells[at] == shown[at])
-                continue;
-            shown[at] = cells[at];
-            paintCell(cells[at], picture.data() + row * glyphHeight * picturePitch + column * glyphWidth * 4,
-                      picturePitch, PixelLayout::rgba32);
-            firstRow = std::min(firstRow, row);
-            lastRow = row;
-        }
+    const CellRows changed =
+        paintChangedCells(cells, shown, !painted, picture.data(), picturePitch, PixelLayout::rgba32);
     painted = true;
-    if (lastRow >= 0)
-        showRows(firstRow * glyphHeight, (lastRow + 1) * glyphHeight);
+    if (changed.last >= 0)
+        showRows(changed.first * glyphHeight, (changed.last + 1) * glyphHeight);
     return true;
 }
 

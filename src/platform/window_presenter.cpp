@@ -144,25 +144,13 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
 
 bool WindowPresenter::present(const CellGrid& cells)
 {
-    // Paint the cells that changed, and note the band of rows they lie in.
     auto* pixels = reinterpret_cast<std::uint8_t*>(picture.get());
-    int firstRow = frameRows;
-    int lastRow = -1;
-    for (int row = 0; row < frameRows; ++row)
-        for (int column = 0; column < frameColumns; ++column) {
-            const int at = row * frameColumns + column;
-            if (painted && cells[at] == shown[at])
-                continue;
-            shown[at] = cells[at];
-            paintCell(cells[at], pixels + row * glyphHeight * picturePitch + column * glyphWidth * 4, picturePitch,
-                      PixelLayout::xrgb32);
-            firstRow = std::min(firstRow, row);
-            lastRow = row;
-        }
+    const CellRows changed = paintChangedCells(cells, shown, !painted, pixels, picturePitch, PixelLayout::xrgb32);
     painted = true;
 
-    if (lastRow >= 0) {
-        const SDL_Rect band = {0, firstRow * glyphHeight, cellPictureWidth, (lastRow - firstRow + 1) * glyphHeight};
+    if (changed.last >= 0) {
+        const SDL_Rect band = {0, changed.first * glyphHeight, cellPictureWidth,
+                               (changed.last - changed.first + 1) * glyphHeight};
         if (SDL_UpdateTexture(texture, &band, pixels + band.y * picturePitch, picturePitch) != 0)
             return fail("cannot draw in the window");
     }
