@@ -234,6 +234,30 @@ void expectTerminalGivenBack(const PseudoTerminal& pty, const termios& before, s
 class Program : public testing::Test {
 protected:
     ShowDirectory directory;
+
+    // Starts the show in a fresh 80x50 terminal and, once it shows a frame,
+    // sends it `signal` (or types `key` when signal is 0); expects the
+    // terminal given back and returns the show's exit status.
+    int endTheShow(int signal, const char* key = "")
+    {
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        if (!pty.waitFor(frameStart, startMs)) {
+            ADD_FAILURE() << "no frame shown";
+            kill(show, SIGKILL);
+            exitStatus(show);
+            return -1;
+        }
+        if (signal)
+            kill(show, signal);
+        else
+            pty.type(key);
+        const int status = exitStatus(show);
+        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+        return status;
+    }
 };
 
 TEST_F(Program, EscapeEndsTheShowOtherKeysDoNot)
@@ -270,17 +294,7 @@ TEST_F(Program, QuitSignalsEndTheShowWithStatusOne)
     };
     for (const auto& quit : cases) {
         SCOPED_TRACE(quit.what);
-        PseudoTerminal pty(80, 50);
-        termios before{};
-        tcgetattr(pty.terminal, &before);
-        const pid_t show = launch(&pty, directory, {"--silent"});
-        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
-        if (quit.signal)
-            kill(show, quit.signal);
-        else
-            pty.type("\x03");
-        EXPECT_EQ(exitStatus(show), 1);
-        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+        EXPECT_EQ(endTheShow(quit.signal, "\x03"), 1);
     }
 }
 
@@ -313,14 +327,7 @@ TEST_F(Program, EndingSignalsGiveTheTerminalBackAndEndByTheSameSignal)
     };
     for (const auto& death : cases) {
         SCOPED_TRACE(death.what);
-        PseudoTerminal pty(80, 50);
-        termios before{};
-        tcgetattr(pty.terminal, &before);
-        const pid_t show = launch(&pty, directory, {"--silent"});
-        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
-        kill(show, death.signal);
-        EXPECT_EQ(exitStatus(show), 128 + death.signal);
-        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+        EXPECT_EQ(endTheShow(death.signal), 128 + death.signal);
     }
 }
 
@@ -449,19 +456,9 @@ TEST_F(Program, DeadlySignalsStillGiveTheTerminalBack)
     };
     for (const auto& death : cases) {
         SCOPED_TRACE(death.what);
-        PseudoTerminal pty(80, 50);
-        termios before{};
-        tcgetattr(pty.terminal, &before);
-        const pid_t show = launch(&pty, directory, {"--silent"});
-        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
-        if (death.signal)
-            kill(show, death.signal);
-        else
-            pty.type("\x1c");
-        const int status = exitStatus(show);
+        const int status = endTheShow(death.signal, "\x1c");
         EXPECT_NE(status, 0);
         EXPECT_NE(status, -1) << "still running";
-        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
     }
 }
 
