@@ -61,7 +61,7 @@ struct Tally {
                 else if (bytes[at + 2] != '?')
                     moves += static_cast<long>(end + 1 - at);
                 at = end + 1;
-            } else if (bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\b') {
+            } else if (bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\b' || bytes[at] == '\t') {
                 ++moves;
                 ++at;
             } else {

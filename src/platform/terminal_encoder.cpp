@@ -12,7 +12,16 @@ namespace {
 // "ESC[97;107m" and a character of four UTF-8 bytes. A row's plan never
 // costs more than that, since it could always write it so.
 constexpr std::size_t maxCellBytes = 14 + 9 + 4;
-constexpr std::size_t maxFrameBytes = framePixels * maxCellBytes + 64;
+
+// Tab stops every eight columns, the terminal's usual ones, set again with
+// every whole redraw: a horizontal tab is then a one-byte move to the next
+// multiple of eight.
+constexpr int tabWidth = 8;
+constexpr std::string_view clearTabStops = "\x1b[3g";
+constexpr std::string_view nextTabStop = "\x1b[8C\x1bH";
+constexpr std::size_t maxTabStopBytes = 1 + clearTabStops.size() + 65536 / tabWidth * nextTabStop.size();
+
+constexpr std::size_t maxFrameBytes = framePixels * maxCellBytes + maxTabStopBytes + 64;
 
 constexpr std::string_view beginUpdate = "\x1b[?2026h";
 constexpr std::string_view endUpdate = "\x1b[?2026l";
@@ -136,6 +145,12 @@ constexpr int forwardCost(int count)
     return count == 1 ? 3 : 3 + digitCount(count);
 }
 
+// The tab stop a tab at terminal column `column` moves to.
+constexpr int tabStopAfter(int column)
+{
+    return (column / tabWidth + 1) * tabWidth;
+}
+
 char* put(char* out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
@@ -173,19 +188,33 @@ char* putColour(char* out, int colour, bool background)
     return putNumber(out, base + ansiColour[colour & 7]);
 }
 
+// Tabs from column `from` towards `to`, then a step for what is left; null
+// when that takes more tabs than any shorter way could.
+constexpr int mostTabs = 8;
+char* putTabsTowards(char* out, int from, int to)
+{
+    if (to / tabWidth - from / tabWidth > mostTabs)
+        return nullptr;
+    while (tabStopAfter(from) <= to) {
+        *out++ = '\t';
+        from = tabStopAfter(from);
+    }
+    return from < to ? putSequence(out, to - from, 'C') : out;
+}
+
 // The shortest way along a row from column `from` (-1: not known) to `to`.
 char* putAcross(char* out, int from, int to)
 {
     if (from == to)
         return out;
-    char best[16], other[16];
+    char best[24], other[24];
     // A carriage return reaches column 0 from anywhere.
     char* end = best;
     *end++ = '\r';
     if (to > 0)
         end = putSequence(end, to, 'C');
     auto keepShorter = [&](char* otherEnd) {
-        if (otherEnd - other < end - best) {
+        if (otherEnd && otherEnd - other < end - best) {
             std::memcpy(best, other, static_cast<std::size_t>(otherEnd - other));
             end = best + (otherEnd - other);
         }
@@ -193,8 +222,12 @@ char* putAcross(char* out, int from, int to)
     char* absolute = putNumber(put(other, "\x1b["), to + 1);
     *absolute++ = 'G';
     keepShorter(absolute);
-    if (from >= 0 && to > from)
+    other[0] = '\r';
+    keepShorter(putTabsTowards(other + 1, 0, to));
+    if (from >= 0 && to > from) {
         keepShorter(putSequence(other, to - from, 'C'));
+        keepShorter(putTabsTowards(other, from, to));
+    }
     if (from >= 0 && to < from) {
         keepShorter(putSequence(other, from - to, 'D'));
         if (from - to <= 3)
@@ -212,13 +245,14 @@ char* putAcross(char* out, int from, int to)
 struct TerminalEncoder::RowPlan {
     static constexpr int positions = frameColumns + 1;
     static constexpr std::uint8_t skipped = 2;
-    static constexpr std::uint8_t start = 3;  // the state the row begins in
+    static constexpr std::uint8_t tabbed = 3;
+    static constexpr std::uint8_t start = 4;  // the state the row begins in
 
     struct Step {
         int cost;
         std::uint16_t fromState;
         std::uint8_t fromColumn;
-        std::uint8_t choice;  // which writing of the cell, or skipped here from fromColumn
+        std::uint8_t choice;  // which writing of the cell, or skipped or tabbed here from fromColumn
     };
     std::array<std::array<Step, colourStates>, positions> steps;
     std::array<std::array<std::uint32_t, colourStates>, positions> seen{};  // == generation: steps holds it
@@ -292,6 +326,16 @@ void TerminalEncoder::setTerminalSize(int columns, int rows)
     originColumn = (terminalColumns - visibleColumns) / 2;
     originRow = (terminalRows - visibleRows) / 2;
     drawAll = true;
+}
+
+// Every eighth column of the terminal's width, and no other.
+char* TerminalEncoder::setTabStops(char* out) const
+{
+    out = put(out, "\r");
+    out = put(out, clearTabStops);
+    for (int column = tabWidth; column < terminalColumns; column += tabWidth)
+        out = put(out, nextTabStop);
+    return out;
 }
 
 // Moves the cursor to (column, row) the shortest way: an absolute move, or
@@ -372,14 +416,18 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         const int limit = p.bestCost(column) + mostColourBytes;
         const bool reprint = changed[column] || nextChanged - column <= longestReprint;
         const Writings writings = writingsOf(looks[column]);
+        const int tabStop = tabStopAfter(originColumn + column) - originColumn;
         const int reachedCount = p.reachedCount[column];
         for (int i = 0; i < reachedCount; ++i) {
             const int state = p.reached[column][i];
             const int cost = p.steps[column][state].cost;
             if (cost > limit)
                 continue;
-            if (!changed[column])
+            if (!changed[column]) {
                 p.offer(nextChanged, state, cost + forwardCost(nextChanged - column), column, state, RowPlan::skipped);
+                if (tabStop <= nextChanged)
+                    p.offer(tabStop, state, cost + 1, column, state, RowPlan::tabbed);
+            }
             if (!reprint)
                 continue;
             for (int way = 0; way < writings.count; ++way) {
@@ -421,6 +469,11 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             cursorColumn += to - move.column;
             continue;
         }
+        if (move.choice == RowPlan::tabbed) {
+            *out++ = '\t';
+            cursorColumn = tabStopAfter(originColumn + move.column);
+            continue;
+        }
         const Writing writing = writingsOf(looks[move.column]).ways[move.choice];
         const bool foreground = writing.foreground != anyColour && writing.foreground != foregroundNow;
         const bool background = writing.background != anyColour && writing.background != backgroundNow;
@@ -458,6 +511,7 @@ std::string_view TerminalEncoder::encode(const CellGrid& cells)
     const bool whole = drawAll;
     if (whole) {
         out = put(out, clearScreen);
+        out = setTabStops(out);
         foregroundNow = backgroundNow = -1;
         cursorColumn = cursorRow = -1;
         drawAll = false;

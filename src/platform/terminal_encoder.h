@@ -21,9 +21,12 @@
 //     (30-37 / 90-97, 40-47 / 100-107); a colour nobody sees (the ink of a
 //     space, the paper of a full block) is left as it is;
 //   - within a row, a few unchanged cells are printed again when that is
-//     shorter than stepping over them;
-//   - a new row is reached by line feeds, carriage return and short relative
-//     moves when they are shorter than an absolute move. This relies on the
+//     shorter than stepping over them, and a tab (one byte) steps to the
+//     next multiple of eight columns: every whole redraw sets the tab stops
+//     there and nowhere else, which is where a terminal has them to begin
+//     with, and leaves them so;
+//   - a new row is reached by line feeds, carriage return, tabs and short
+//     relative moves when they are shorter than an absolute move. This relies on the
 //     terminal's output processing being off (a line feed only goes down),
 //     as the console sets it.
 // Each row's choice is exact: a shortest path over the colours the terminal
@@ -59,6 +62,7 @@ private:
     };
     struct RowPlan;
 
+    char* setTabStops(char* out) const;
     char* moveCursor(char* out, int column, int row);
     char* encodeRow(char* out, const std::uint16_t* next, std::uint16_t* now, int row, bool whole);
 

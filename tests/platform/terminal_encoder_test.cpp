@@ -70,6 +70,14 @@ int countSequences(std::string_view bytes, std::string_view finals)
     return count;
 }
 
+std::string repeated(std::string_view text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 // Absolute and relative cursor moves; line feeds and carriage returns aside.
 constexpr std::string_view cursorMove = "HGABCD";
 constexpr std::string_view colourChange = "m";
@@ -128,9 +136,11 @@ TEST(TerminalEncoder, FullFrameIsOneSynchronizedUpdate)
     const std::string_view bytes = encoder.encode(randomGrid(4));
     EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
     EXPECT_TRUE(bytes.ends_with("\x1b[?25l\x1b[?2026l"));
-    // One move to the top-left corner; every later row is reached by a line
-    // feed and a carriage return.
-    EXPECT_EQ(countSequences(bytes, cursorMove), 1);
+    // The tab stops every eight columns first, then one move to the top-left
+    // corner; every later row is reached by a line feed and a carriage return.
+    const std::string tabStops = "\r\x1b[3g" + repeated("\x1b[8C\x1bH", frameColumns / 8 - 1);
+    ASSERT_NE(bytes.find(tabStops), std::string_view::npos);
+    EXPECT_EQ(countSequences(bytes.substr(bytes.find(tabStops) + tabStops.size()), cursorMove), 1);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), frameRows - 1);
 }
 
@@ -197,6 +207,9 @@ TEST(TerminalEncoder, MovesAndColoursOnlyWhereTheyAreCheapest)
         {"a run: one move, one colour code", {500, 501, 502}, "\x1b[7;21H\x1b[97mQQQ"},
         {"a one-cell gap of blank paper is printed again", {500, 502}, "\x1b[7;21H\x1b[97mQ Q"},
         {"a wide gap is stepped over", {500, 510}, "\x1b[7;21H\x1b[97mQ\x1b[9CQ"},
+        {"a gap across two tab stops: two tabs and a blank printed again", {500, 513},
+         "\x1b[7;21H\x1b[97mQ\t\t Q"},
+        {"from the left edge to a tab stop: a tab", {480, 488}, "\x1b[7H\x1b[97mQ\tQ"},
         {"the next row by a line feed", {500, 581}, "\x1b[7;21H\x1b[97mQ\nQ"},
         {"the start of the next row: line feed and carriage return", {500, 560}, "\x1b[7;21H\x1b[97mQ\n\rQ"},
         {"a row below, a little to the left: backspaces", {500, 579}, "\x1b[7;21H\x1b[97mQ\n\b\bQ"},
@@ -260,10 +273,20 @@ TEST(TerminalEncoder, RedrawAllClearsAndDrawsEverything)
     VtermScreen screen(80, 50);
     const CellGrid grid = randomGrid(5);
     screen.feed(encoder.encode(grid));
-    screen.feed("\x1b[2J");  // something else disturbed the screen
+    // Something else disturbed the screen and left tab stops of its own.
+    screen.feed("\x1b[2J\x1b[3g\x1b[5G\x1bH\x1b[13G\x1bH");
     encoder.redrawAll();
     screen.feed(encoder.encode(grid));
     expectScreenShows(screen, grid, 80, 50);
+
+    // The next changes step by tabs to the encoder's own stops.
+    CellGrid next = grid;
+    next[0] ^= 0x0100;
+    next[16] ^= 0x0100;
+    const std::string_view bytes = encoder.encode(next);
+    EXPECT_NE(bytes.find('\t'), std::string_view::npos);
+    screen.feed(bytes);
+    expectScreenShows(screen, next, 80, 50);
 }
 
 }  // namespace
