@@ -30,11 +30,6 @@ std::string dataFilePath(const char* name, const std::string& installedDirectory
 
 namespace {
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() { close(fd); }
-};
-
 std::string notRegular(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -46,41 +41,69 @@ std::string notRegular(mode_t mode)
     return "it is not a regular file";
 }
 
+std::string tooLarge(std::size_t limit)
+{
+    return "it is larger than the " + std::to_string(limit >> 20) + " MB allowed";
+}
+
 }  // namespace
 
-std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit)
+DataFile::~DataFile()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+long DataFile::readAt(std::size_t offset, void* out, std::size_t count) const
+{
+    for (;;) {
+        const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR)
+            return static_cast<long>(got);
+    }
+}
+
+std::string openDataFile(const std::string& path, std::size_t limit, DataFile& file)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::strerror(errno);
-    const FileCloser closer{fd};
+    if (file.fd >= 0)
+        close(file.fd);
+    file.fd = fd;
+    file.bytes = 0;
     struct stat status {};
     if (fstat(fd, &status) != 0)
         return std::strerror(errno);
     if (!S_ISREG(status.st_mode))
         return notRegular(status.st_mode);
-    const auto tooLarge = [limit] { return "it is larger than the " + std::to_string(limit >> 20) + " MB allowed"; };
     if (static_cast<std::uintmax_t>(status.st_size) > limit)
-        return tooLarge();
+        return tooLarge(limit);
+    file.bytes = static_cast<std::size_t>(status.st_size);
+    return {};
+}
+
+std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit)
+{
+    DataFile file;
+    if (std::string reason = openDataFile(path, limit, file); !reason.empty())
+        return reason;
 
     // The size is a hint: the file may change while it is read.
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    bytes.resize(file.size() + 1);
     std::size_t size = 0;
     for (;;) {
         if (size == bytes.size()) {
             if (size > limit)
-                return tooLarge();
+                return tooLarge(limit);
             bytes.resize(std::min(2 * size, limit + 1));
         }
-        const ssize_t count = read(fd, bytes.data() + size, bytes.size() - size);
+        const long count = file.readAt(size, bytes.data() + size, bytes.size() - size);
         if (count == 0)
             break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        if (count < 0)
             return std::strerror(errno);
-        }
         size += static_cast<std::size_t>(count);
     }
     bytes.resize(size);

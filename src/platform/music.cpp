@@ -16,8 +16,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "core/data_files.h"
@@ -85,40 +87,132 @@ std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, 
     return value;
 }
 
+// Where an Impulse Tracker file's header tables end, or 0 for another kind
+// of file (or one too short to tell).
+std::size_t tablesEndOf(std::span<const std::uint8_t> head)
+{
+    if (head.size() < it::headerSize || !std::equal(it::signature, it::signature + 4, head.begin()))
+        return 0;
+    std::size_t offsets = 0;
+    for (int table = 1; table <= 3; ++table)
+        offsets += littleEndian(head, it::orderCountOffset + 2 * static_cast<std::size_t>(table), 2);
+    return it::headerSize + littleEndian(head, it::orderCountOffset, 2) + 4 * offsets;
+}
+
 // Where an Impulse Tracker file is plainly cut short or scrambled: its
 // header points past the end of the file. Loaders make up what is missing
 // (empty patterns, silent instruments), and such a song plays wrong without
 // a word. Sample data is not checked: a file that only lost its tail plays.
-std::string cutShort(std::span<const std::uint8_t> bytes)
+// `head` holds the file's first bytes, up to the end of its header tables
+// where the file has them.
+std::string cutShort(std::span<const std::uint8_t> head, std::size_t fileSize)
 {
-    if (bytes.size() < it::headerSize || !std::equal(it::signature, it::signature + 4, bytes.begin()))
+    const std::size_t tablesEnd = tablesEndOf(head);
+    if (tablesEnd == 0)
         return {};
-    std::size_t tables = it::headerSize + littleEndian(bytes, it::orderCountOffset, 2);
-    std::size_t offsets = 0;
-    for (int table = 1; table <= 3; ++table)
-        offsets += littleEndian(bytes, it::orderCountOffset + 2 * static_cast<std::size_t>(table), 2);
-    const std::size_t tablesEnd = tables + 4 * offsets;
-    const auto pastTheEnd = [&bytes](std::size_t at) {
+    const auto pastTheEnd = [fileSize](std::size_t at) {
         return "it is cut short or damaged: its header points to byte " + std::to_string(at) +
-               ", past its end at byte " + std::to_string(bytes.size());
+               ", past its end at byte " + std::to_string(fileSize);
     };
-    if (tablesEnd > bytes.size())
+    if (tablesEnd > fileSize || tablesEnd > head.size())
         return pastTheEnd(tablesEnd);
-    for (; tables < tablesEnd; tables += 4)
-        if (const std::uint32_t at = littleEndian(bytes, tables, 4); at >= bytes.size())
+    for (std::size_t tables = it::headerSize + littleEndian(head, it::orderCountOffset, 2); tables < tablesEnd;
+         tables += 4)
+        if (const std::uint32_t at = littleEndian(head, tables, 4); at >= fileSize)
             return pastTheEnd(at);
     return {};
 }
 
 // Why a loaded module cannot be the show's song, or "".
-std::string unplayable(const openmpt::module& module, std::span<const std::uint8_t> bytes)
+std::string unplayable(const openmpt::module& module, std::span<const std::uint8_t> head, std::size_t fileSize)
 {
-    if (std::string reason = cutShort(bytes); !reason.empty())
+    if (std::string reason = cutShort(head, fileSize); !reason.empty())
         return reason;
     const double seconds = module.get_duration_seconds();
     if (!(seconds > 0.0 && std::isfinite(seconds)))
         return "its length cannot be found";
     return {};
+}
+
+// A song file as a stream libopenmpt reads where it likes: the header, then
+// each sample straight into its own memory, so that the file's bytes are
+// never all held at once beside the samples made from them.
+class SongFileStream : public std::streambuf {
+public:
+    explicit SongFileStream(const DataFile& songFile) : file(songFile) {}
+
+protected:
+    int_type underflow() override
+    {
+        const long got = file.readAt(position, buffer.data(), buffer.size());
+        if (got <= 0)
+            return traits_type::eof();
+        setg(buffer.data(), buffer.data(), buffer.data() + got);
+        position += static_cast<std::size_t>(got);
+        return traits_type::to_int_type(buffer[0]);
+    }
+
+    std::streamsize xsgetn(char* out, std::streamsize count) override
+    {
+        std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
+        std::copy_n(gptr(), done, out);
+        gbump(static_cast<int>(done));
+        while (done < count) {
+            const long got = file.readAt(position, out + done, static_cast<std::size_t>(count - done));
+            if (got <= 0)
+                break;
+            position += static_cast<std::size_t>(got);
+            done += got;
+        }
+        return done;
+    }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override
+    {
+        const auto here = static_cast<off_type>(position) - (egptr() - gptr());
+        const off_type from = way == std::ios_base::beg   ? 0
+                              : way == std::ios_base::cur ? here
+                                                          : static_cast<off_type>(file.size());
+        return seekpos(from + offset, which);
+    }
+
+    pos_type seekpos(pos_type to, std::ios_base::openmode) override
+    {
+        if (to < 0)
+            return pos_type(off_type(-1));
+        position = static_cast<std::size_t>(to);
+        setg(buffer.data(), buffer.data(), buffer.data());
+        return to;
+    }
+
+private:
+    const DataFile& file;
+    std::size_t position = 0;  // in the file, of the buffer's end
+    std::array<char, 16384> buffer;
+};
+
+// The file's first bytes up to the end of its header tables, or as many as
+// it has: what cutShort reads.
+std::vector<std::uint8_t> headOf(const DataFile& file)
+{
+    std::vector<std::uint8_t> head(std::min(file.size(), it::headerSize));
+    auto readFrom = [&](std::size_t at) {
+        while (at < head.size()) {
+            const long got = file.readAt(at, head.data() + at, head.size() - at);
+            if (got <= 0)
+                break;
+            at += static_cast<std::size_t>(got);
+        }
+        head.resize(at);
+    };
+    readFrom(0);
+    const std::size_t tablesEnd = std::min(tablesEndOf(head), file.size());
+    if (tablesEnd > head.size()) {
+        const std::size_t read = head.size();
+        head.resize(tablesEnd);
+        readFrom(read);
+    }
+    return head;
 }
 
 // The first line libopenmpt logged while loading, in brackets, or "".
@@ -241,21 +335,24 @@ void setInstrumentCallback(InstrumentCallback callback, int instrument)
     callbacks[instrument & 0xFF] = callback;
 }
 
-bool loadSong(std::span<const std::uint8_t> bytes, std::string& reason)
+// Loads the song `open` makes; `head` holds the file's first bytes (see
+// cutShort).
+template <typename Open>
+bool loadSong(const Open& open, std::span<const std::uint8_t> head, std::size_t fileSize, std::string& reason)
 {
-    if (bytes.empty()) {
+    if (fileSize == 0) {
         reason = "the file is empty";
         return false;
     }
     song.reset();
     loadLog.str({});
     try {
-        song = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), loadLog);
+        song = open();
     } catch (const std::exception& error) {
         reason = std::string("not a module (") + error.what() + ")";
         return false;
     }
-    reason = unplayable(*song, bytes);
+    reason = unplayable(*song, head, fileSize);
     if (!reason.empty()) {
         reason += firstLogLine();
         song.reset();
@@ -301,11 +398,14 @@ bool openOutput(const SoundSetup& setup, SoundStart& start)
     return false;
 }
 
-SoundStart startSession(std::span<const std::uint8_t> module, const std::string& name, const SoundSetup& setup)
+// Plays the song `open` makes, named `name` in messages.
+template <typename Open>
+SoundStart startSession(const Open& open, std::span<const std::uint8_t> head, std::size_t fileSize,
+                        const std::string& name, const SoundSetup& setup)
 {
     SoundStart start;
     std::string reason;
-    if (!loadSong(module, reason)) {
+    if (!loadSong(open, head, fileSize, reason)) {
         start.problem = "cannot play " + name + ": " + reason;
         return start;
     }
@@ -328,17 +428,22 @@ struct SoundGuard {
 SoundStart startSoundFromMemory(std::span<const std::uint8_t> module, const SoundSetup& setup)
 {
     shutdownSound();
-    return startSession(module, "the module in memory", setup);
+    const auto open = [module] { return std::make_unique<openmpt::module>(module.data(), module.size(), loadLog); };
+    return startSession(open, module, module.size(), "the module in memory", setup);
 }
 
 SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup)
 {
     shutdownSound();
-    std::vector<std::uint8_t> bytes;
-    const std::string reason = readWholeFile(path, bytes, songSizeLimit);
-    if (!reason.empty())
+    DataFile file;
+    if (const std::string reason = openDataFile(path, songSizeLimit, file); !reason.empty())
         return {.problem = "cannot play " + path + ": " + reason, .notice = ""};
-    return startSession(bytes, path, setup);
+    const auto open = [&file] {
+        SongFileStream buffer(file);
+        std::istream stream(&buffer);
+        return std::make_unique<openmpt::module>(stream, loadLog);
+    };
+    return startSession(open, headOf(file), file.size(), path, setup);
 }
 
 SoundStart startSound(const SoundSetup& setup)

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/audio_output.h"
 #include "test_modules.h"
 
 namespace {
@@ -301,6 +302,53 @@ TEST_F(MusicLoading, SoundSongsAndLostTailsStillPlay)
         const SoundStart start = startSoundFromMemory(*module, {.fixedFps = 60});
         EXPECT_TRUE(start) << start.problem;
     }
+}
+
+// The song is read from its file piece by piece, where libopenmpt seeks: it
+// must sound exactly as the same bytes loaded whole. Samples larger than
+// the reader's buffer are read straight to their place.
+TEST_F(MusicLoading, SongFromItsFileSoundsAsTheSameBytesInMemory)
+{
+    itw::Module m = quickModule(3, 3);
+    std::mt19937 noise(5);
+    for (int length : {50000, 3, 70001}) {
+        itw::Sample sample{.name = "noise", .c5Speed = 44100};
+        for (int i = 0; i < length; ++i)
+            sample.pcm.push_back(static_cast<std::int16_t>(noise()));
+        m.samples.push_back(sample);
+    }
+    for (int i = 0; i < 3; ++i)
+        m.instruments[static_cast<std::size_t>(i)].sample = i + 2;
+    auto& pattern = m.patterns.emplace_back(64);
+    for (int channel = 0; channel < 3; ++channel)
+        pattern.at(channel * 7, channel) = {.note = itw::note('C', 5), .instrument = channel + 1};
+    m.orders = {0};
+    const std::vector<std::uint8_t> song = bytesOf(m);
+    const TempDir dir;
+    const std::string path = (dir.path / "noise.it").string();
+    writeFile(path, song);
+
+    auto heard = [](const SoundStart& start) {
+        std::vector<float> samples;
+        EXPECT_TRUE(start) << start.problem;
+        setFixedStepListener(
+            [](void* context, const float* block, int frames) {
+                static_cast<std::vector<float>*>(context)->insert(static_cast<std::vector<float>*>(context)->end(),
+                                                                  block, block + 2 * frames);
+            },
+            &samples);
+        startPlayback();
+        for (int frame = 0; frame < 60; ++frame)
+            clockStep();
+        setFixedStepListener(nullptr, nullptr);
+        shutdownSound();
+        return samples;
+    };
+    const std::vector<float> fromMemory = heard(startSoundFromMemory(song, {.fixedFps = 60, .recorded = true}));
+    const std::vector<float> fromFile = heard(startSoundFromFile(path, {.fixedFps = 60, .recorded = true}));
+    ASSERT_GT(fromMemory.size(), 80000u);
+    EXPECT_GT(*std::max_element(fromMemory.begin(), fromMemory.end()), 0.1f);
+    EXPECT_EQ(fromFile, fromMemory);
 }
 
 // Runs `work` in `dir` and comes back.
