@@ -28,3 +28,22 @@ inline Image decodePcx(std::span<const std::uint8_t> file)
 {
     return decodePcx(file.data(), static_cast<int>(file.size()));
 }
+
+// A picture kept as the file has it, a palette index per pixel: a quarter
+// of the memory, for a large picture that is only ever read.
+struct IndexedImage {
+    std::vector<std::uint8_t> indices;        // width * height, row-major
+    std::array<std::uint32_t, 256> palette{};  // in frame format
+    std::size_t reached = 0;                  // pixels the data reached; the rest are index 0
+
+    // Pixel i in frame format, as decodePcx gives it.
+    std::uint32_t colour(std::size_t i) const { return i < reached ? palette[indices[i]] : 0; }
+};
+
+// The same decoding, to palette indices.
+IndexedImage decodePcxIndices(const std::uint8_t* data, int size);
+
+inline IndexedImage decodePcxIndices(std::span<const std::uint8_t> file)
+{
+    return decodePcxIndices(file.data(), static_cast<int>(file.size()));
+}

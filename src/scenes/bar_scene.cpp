@@ -20,7 +20,7 @@ std::array<std::int32_t, frameRows * barTurnSteps> barTexColumn;
 std::array<std::int32_t, frameRows * barTurnSteps> barCovered;
 std::array<std::int32_t, frameRows * barTurnSteps> barShade;
 
-Image barTexture;
+IndexedImage barTexture;  // 1280 x 256: kept as indices, a quarter of the memory
 Image barBackdrop;
 
 float barTime = 0.0f;
@@ -132,7 +132,7 @@ std::uint32_t subtractGrey(std::uint32_t texel, std::uint32_t grey)
 
 void loadBarScene()
 {
-    barTexture = decodePcx(barTexturePcx);
+    barTexture = decodePcxIndices(barTexturePcx);
     barBackdrop = decodePcx(barBackdropPcx);
     buildOutline();
     buildProjection();
@@ -160,12 +160,12 @@ void barScene(FrameBuffer& frame, DepthBuffer&, float ticks)
         const int d = static_cast<int>(sinTable[e & trigMask] * -100.0);
         const int j = (2 * it - d) & (barTurnSteps - 1);
         const int t = static_cast<int>(x * static_cast<double>(3.2f)) & 255;
-        const std::uint32_t* texRow = barTexture.data() + t * barTextureWidth;
+        const std::size_t texRow = static_cast<std::size_t>(t) * barTextureWidth;
         for (int r = 0; r < frameRows; ++r) {
             const int k = r * barTurnSteps + j;
             if (barCovered[k] == 1)
-                frame[r * frameColumns + x] =
-                    subtractGrey(texRow[barTexColumn[k]], static_cast<std::uint32_t>(barShade[k]));
+                frame[r * frameColumns + x] = subtractGrey(barTexture.colour(texRow + barTexColumn[k]),
+                                                           static_cast<std::uint32_t>(barShade[k]));
         }
     }
 

@@ -34,7 +34,7 @@ extern std::array<std::int32_t, frameRows * barTurnSteps> barShade;
 
 // The bar's texture, 1280x256, wrapped once around the outline and stretched
 // along the bar; and the 80x50 backdrop behind it.
-extern Image barTexture;
+extern IndexedImage barTexture;
 extern Image barBackdrop;
 
 // The scene's clock and its white flash; they persist across the stretches

@@ -117,10 +117,13 @@ TEST(Pcx, CutFilesLeaveTheMissingPixelsBlack)
         Bytes file = pcxFile(3, 1, c.codes);
         file.resize(pcx::headerSize + c.codes.size());
         const Image image = decode(file);
+        const IndexedImage indexed = decodePcxIndices(file);
         ASSERT_EQ(image.size(), 8u);
+        ASSERT_EQ(indexed.indices.size(), 8u);
         for (std::size_t i = 0; i < image.size(); ++i) {
             const std::uint32_t expected = c.indices[i] < 0 ? 0 : paletteScratch[c.indices[i]];
             EXPECT_EQ(image[i], expected) << "pixel " << i;
+            EXPECT_EQ(indexed.colour(i), expected) << "pixel " << i;
         }
     }
     // Indices 250-252 lie within the last 768 bytes of the first file.

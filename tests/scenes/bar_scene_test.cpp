@@ -138,43 +138,63 @@ TEST_F(BarScene, VisibilityKeepsTheNearestSegmentPerRow)
     }
 }
 
-// A texture whose texels name their own row and column, and no shading, so
-// that every covered pixel tells where it was fetched from.
-TEST_F(BarScene, EachColumnShowsOneTurningStepAtItsTextureRow)
+// Textures whose texels name their own row, then their column (in two
+// parts), and no shading: every covered pixel tells where it was fetched.
+IndexedImage namingTexture(int (*name)(int row, int column))
 {
-    Image texture(1280 * 256);
+    IndexedImage texture;
+    texture.indices.resize(1280 * 256);
     for (int row = 0; row < 256; ++row)
         for (int column = 0; column < 1280; ++column)
-            texture[row * 1280 + column] = static_cast<std::uint32_t>(row | column << 8);
-    barTexture = texture;
+            texture.indices[static_cast<std::size_t>(row * 1280 + column)] = static_cast<std::uint8_t>(name(row, column));
+    for (int i = 0; i < 256; ++i)
+        texture.palette[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(0x010000 + i);
+    texture.reached = texture.indices.size();
+    return texture;
+}
+
+TEST_F(BarScene, EachColumnShowsOneTurningStepAtItsTextureRow)
+{
+    const struct {
+        const char* named;
+        int (*name)(int row, int column);
+    } namings[] = {
+        {"row", [](int row, int) { return row; }},
+        {"column, low bits", [](int, int column) { return column & 255; }},
+        {"column, in fives", [](int, int column) { return column / 5; }},
+    };
     barBackdrop.assign(framePixels, 0x00ff00ff);
     barShade.fill(0);
-
-    for (float time : {0.0f, 37.0f, 1000.0f}) {
-        SCOPED_TRACE(time);
-        barTime = time;
-        barScene(frame, depth, 0.0f);
-        const int it = static_cast<int>(time);
-        for (int x = 0; x < frameColumns; ++x) {
-            SCOPED_TRACE(x);
-            const int c = 2 * it + 4 * x;
-            const int e = 4 * it + 4 * x - static_cast<int>(cosTable[c & 1023] * -250.0);
-            const int d = static_cast<int>(sinTable[e & 1023] * -100.0);
-            const int j = (2 * it - d) & 511;
-            const int textureRow = static_cast<int>(x * static_cast<double>(3.2f)) & 255;
-            if (x == 0) {
-                EXPECT_EQ(textureRow, 0);
-            }
-            if (x == 79) {
-                EXPECT_EQ(textureRow, 252);
-            }
-            for (int r = 0; r < frameRows; ++r) {
-                const int k = r * barTurnSteps + j;
-                const std::uint32_t pixel = frame[r * frameColumns + x];
-                if (barCovered[k] == 1)
-                    ASSERT_EQ(pixel, static_cast<std::uint32_t>(textureRow | barTexColumn[k] << 8)) << r;
-                else
-                    ASSERT_EQ(pixel, 0x00ff00ffu) << r;
+    for (const auto& naming : namings) {
+        SCOPED_TRACE(naming.named);
+        barTexture = namingTexture(naming.name);
+        for (float time : {0.0f, 37.0f, 1000.0f}) {
+            SCOPED_TRACE(time);
+            barTime = time;
+            barScene(frame, depth, 0.0f);
+            const int it = static_cast<int>(time);
+            for (int x = 0; x < frameColumns; ++x) {
+                SCOPED_TRACE(x);
+                const int c = 2 * it + 4 * x;
+                const int e = 4 * it + 4 * x - static_cast<int>(cosTable[c & 1023] * -250.0);
+                const int d = static_cast<int>(sinTable[e & 1023] * -100.0);
+                const int j = (2 * it - d) & 511;
+                const int textureRow = static_cast<int>(x * static_cast<double>(3.2f)) & 255;
+                if (x == 0) {
+                    EXPECT_EQ(textureRow, 0);
+                }
+                if (x == 79) {
+                    EXPECT_EQ(textureRow, 252);
+                }
+                for (int r = 0; r < frameRows; ++r) {
+                    const int k = r * barTurnSteps + j;
+                    const std::uint32_t pixel = frame[r * frameColumns + x];
+                    if (barCovered[k] == 1)
+                        ASSERT_EQ(pixel, static_cast<std::uint32_t>(0x010000 + naming.name(textureRow, barTexColumn[k])))
+                            << r;
+                    else
+                        ASSERT_EQ(pixel, 0x00ff00ffu) << r;
+                }
             }
         }
     }
@@ -182,7 +202,8 @@ TEST_F(BarScene, EachColumnShowsOneTurningStepAtItsTextureRow)
 
 TEST_F(BarScene, ShadeIsSubtractedPerChannelDownToZero)
 {
-    barTexture.assign(1280 * 256, 0x00806010);
+    barTexture = namingTexture([](int, int) { return 7; });
+    barTexture.palette[7] = 0x00806010;
     barShade.fill(0x00202020);
     barCovered.fill(1);
     barScene(frame, depth, 0.0f);
