@@ -1,7 +1,10 @@
 #include "text/shade_converter.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <memory>
 
 #include "text/block_walk.h"
 
@@ -84,6 +87,172 @@ int distance(int red, int green, int blue, int r, int g, int b)
     return (r - red) * (r - red) + (g - green) * (g - green) + (b - blue) * (b - blue);
 }
 
+constexpr int noBlend = -1;
+
+// The cell of nearest solid colour s and winning blend k of blendsWith[s], or
+// of s alone when no blend is nearer (k == noBlend).
+constexpr std::uint16_t shadeCell(int s, int k)
+{
+    int character = fullBlock;
+    int foreground = s;
+    int background = 0;
+    if (k != noBlend) {
+        const int j = k / 3;
+        const int kind = k % 3;
+        foreground = j > s ? j : s;
+        background = j > s ? s : j;
+        // The shade gives the foreground its share of the mix: dark when the
+        // higher index weighs three quarters, light when it weighs one.
+        if (kind == halfAndHalf)
+            character = mediumShade;
+        else if (kind == mostlyJ)
+            character = j > s ? darkShade : lightShade;
+        else
+            character = s > j ? darkShade : lightShade;
+    }
+
+    const int attribute = foreground + 16 * background;
+    return static_cast<std::uint16_t>(attribute * 256 + character);
+}
+
+// The table build reaches cellFor's cells by a shorter road:
+// - A distance is one term per channel. The red and green terms of every
+//   candidate are summed once per red and green pair, and its 64 blues each
+//   add only their blue term.
+// - Black is never farther than 3 * 63^2 = 11907, so nothing farther can
+//   win. Terms and sums are capped at farAway, which leaves every distance
+//   that can win exact, every other one losing, and all of them in 16 bits:
+//   eight to a vector register.
+// - The nearest of a row is its smallest distance, then the first index
+//   holding it, the same answer as a scan that keeps the earlier of equals.
+//   Both are loops the compiler turns into vector minimums.
+using Distance = std::int16_t;
+constexpr int farAway = 12000;
+static_assert(3 * 63 * 63 < farAway && 2 * farAway <= INT16_MAX);
+
+// The candidates of one colour: the 16 solid colours, then the blends of
+// each solid colour in turn.
+constexpr int candidateCount = 16 + 16 * blendsPerSolid;
+
+constexpr int firstBlendOf(int s)
+{
+    return 16 + s * blendsPerSolid;
+}
+
+struct CandidateColours {
+    std::array<int, candidateCount> red;
+    std::array<int, candidateCount> green;
+    std::array<int, candidateCount> blue;
+};
+
+constexpr CandidateColours candidates = [] {
+    CandidateColours all{};
+    for (int i = 0; i < 16; ++i) {
+        all.red[i] = shadePalette[i].red;
+        all.green[i] = shadePalette[i].green;
+        all.blue[i] = shadePalette[i].blue;
+    }
+    for (int s = 0; s < 16; ++s)
+        for (int k = 0; k < blendsPerSolid; ++k) {
+            all.red[firstBlendOf(s) + k] = blendsWith[s].red[k];
+            all.green[firstBlendOf(s) + k] = blendsWith[s].green[k];
+            all.blue[firstBlendOf(s) + k] = blendsWith[s].blue[k];
+        }
+    return all;
+}();
+
+constexpr std::array<std::uint16_t, candidateCount> candidateCells = [] {
+    std::array<std::uint16_t, candidateCount> cells{};
+    for (int s = 0; s < 16; ++s) {
+        cells[s] = shadeCell(s, noBlend);
+        for (int k = 0; k < blendsPerSolid; ++k)
+            cells[firstBlendOf(s) + k] = shadeCell(s, k);
+    }
+    return cells;
+}();
+
+struct alignas(16) CandidateDistances {
+    std::array<Distance, candidateCount> of;
+};
+
+// The squared difference between channel value v and every candidate's
+// channel, capped.
+CandidateDistances channelTerms(int v, const std::array<int, candidateCount>& channel)
+{
+    CandidateDistances terms;
+    for (int k = 0; k < candidateCount; ++k)
+        terms.of[k] = static_cast<Distance>(std::min((v - channel[k]) * (v - channel[k]), farAway));
+    return terms;
+}
+
+// The index of the first smallest of n distances; nearest receives it.
+template <int n>
+int firstNearest(const Distance* distances, Distance& nearest)
+{
+    Distance smallest = INT16_MAX;
+    for (int k = 0; k < n; ++k)
+        smallest = std::min(smallest, distances[k]);
+    Distance first = n;
+    for (int k = 0; k < n; ++k)
+        first = std::min(first, static_cast<Distance>(distances[k] == smallest ? k : n));
+    nearest = smallest;
+    return first;
+}
+
+// Fills all tableCells cells, in table order.
+void buildShadeTable(std::uint16_t* cells)
+{
+    // Green and blue terms of every value, red ones a row at a time.
+    struct Terms {
+        std::array<CandidateDistances, 64> green;
+        std::array<CandidateDistances, 64> blue;
+        // The solid colours' blue terms again, blue by blue for each.
+        std::array<std::array<Distance, 64>, 16> solidBlue;
+    };
+    const auto terms = std::make_unique<Terms>();
+    for (int v = 0; v < 64; ++v) {
+        terms->green[v] = channelTerms(v, candidates.green);
+        terms->blue[v] = channelTerms(v, candidates.blue);
+        for (int i = 0; i < 16; ++i)
+            terms->solidBlue[i][v] = terms->blue[v].of[i];
+    }
+
+    for (int r = 0; r < 64; ++r) {
+        const CandidateDistances red = channelTerms(r, candidates.red);
+        for (int g = 0; g < 64; ++g) {
+            CandidateDistances redGreen;
+            for (int k = 0; k < candidateCount; ++k)
+                redGreen.of[k] = std::min(static_cast<Distance>(red.of[k] + terms->green[g].of[k]),
+                                          static_cast<Distance>(farAway));
+
+            // The nearest solid colour of all 64 blues at once.
+            alignas(16) std::array<Distance, 64> nearestSolid;
+            alignas(16) std::array<Distance, 64> solid;
+            nearestSolid.fill(INT16_MAX);
+            solid.fill(0);
+            for (int i = 0; i < 16; ++i)
+                for (int b = 0; b < 64; ++b) {
+                    const Distance d = static_cast<Distance>(redGreen.of[i] + terms->solidBlue[i][b]);
+                    const bool nearer = d < nearestSolid[b];
+                    solid[b] = nearer ? static_cast<Distance>(i) : solid[b];
+                    nearestSolid[b] = nearer ? d : nearestSolid[b];
+                }
+
+            for (int b = 0; b < 64; ++b) {
+                const CandidateDistances& blue = terms->blue[b];
+                const int first = firstBlendOf(solid[b]);
+                alignas(16) Distance blends[blendsPerSolid];
+                for (int k = 0; k < blendsPerSolid; ++k)
+                    blends[k] = static_cast<Distance>(redGreen.of[first + k] + blue.of[first + k]);
+                Distance nearestBlend = 0;
+                const int k = firstNearest<blendsPerSolid>(blends, nearestBlend);
+
+                *cells++ = candidateCells[nearestBlend < nearestSolid[b] ? first + k : solid[b]];
+            }
+        }
+    }
+}
+
 // Red in index bits 12-17, green in 6-11, blue in 0-5: the top six bits of
 // each 8-bit channel; bits 24-31 of the pixel fall out.
 std::uint32_t colourIndex(std::uint32_t pixel)
@@ -135,43 +304,21 @@ std::uint16_t ShadeConverter::cellFor(int red, int green, int blue) const
     int distances[blendsPerSolid];
     for (int k = 0; k < blendsPerSolid; ++k)
         distances[k] = distance(red, green, blue, blends.red[k], blends.green[k], blends.blue[k]);
-    int winner = -1;
+    int winner = noBlend;
     for (int k = 0; k < blendsPerSolid; ++k)
         if (distances[k] < best) {
             best = distances[k];
             winner = k;
         }
 
-    int character = fullBlock;
-    int foreground = s;
-    int background = 0;
-    if (winner >= 0) {
-        const int j = winner / 3;
-        const int kind = winner % 3;
-        foreground = j > s ? j : s;
-        background = j > s ? s : j;
-        // The shade gives the foreground its share of the mix: dark when the
-        // higher index weighs three quarters, light when it weighs one.
-        if (kind == halfAndHalf)
-            character = mediumShade;
-        else if (kind == mostlyJ)
-            character = j > s ? darkShade : lightShade;
-        else
-            character = s > j ? darkShade : lightShade;
-    }
-
-    const int attribute = foreground + 16 * background;
-    return static_cast<std::uint16_t>(attribute * 256 + character);
+    return shadeCell(s, winner);
 }
 
 void ShadeConverter::buildTable(int /*flags*/)
 {
     table.reset();
     table.reset(new std::uint16_t[tableCells]);
-    for (int r6 = 0; r6 < 64; ++r6)
-        for (int g6 = 0; g6 < 64; ++g6)
-            for (int b6 = 0; b6 < 64; ++b6)
-                table[r6 * 4096 + g6 * 64 + b6] = cellFor(r6, g6, b6);
+    buildShadeTable(table.get());
 }
 
 void ShadeConverter::convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,

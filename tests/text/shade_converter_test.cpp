@@ -96,6 +96,24 @@ TEST_F(ShadeTable, TableHoldsEveryColoursCell)
     EXPECT_EQ(table[10 * 4096 + 20 * 64 + 30], converter->cellFor(10, 20, 30));
 }
 
+// The build takes its own road to the cells; every one must be cellFor's.
+TEST_F(ShadeTable, EveryCellIsCellFors)
+{
+    const std::span<const std::uint16_t> table = converter->lookupTable();
+    ASSERT_EQ(table.size(), 262144u);
+    int wrong = 0;
+    for (int r = 0; r < 64; ++r)
+        for (int g = 0; g < 64; ++g)
+            for (int b = 0; b < 64; ++b) {
+                const std::uint16_t expected = converter->cellFor(r, g, b);
+                const std::uint16_t built = table[r * 4096 + g * 64 + b];
+                if (built != expected && ++wrong <= 10)
+                    ADD_FAILURE() << r << "," << g << "," << b << ": built " << std::hex << built
+                                  << ", cellFor " << expected;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ShadeTable, RebuildGivesTheSameTable)
 {
     const std::span<const std::uint16_t> first = converter->lookupTable();
