@@ -1,7 +1,9 @@
 #include "text/glyph_converter.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "text/block_walk.h"
@@ -38,6 +40,72 @@ int quadrantLevel(int c, int firstRow, std::uint8_t columnMask)
     return ink * 16 / quadrantPixels;
 }
 
+// A cell holds the character whose four quadrant levels are nearest the
+// index's, by the sum of the four absolute differences; among equally near
+// characters the lowest code wins. The build ranks each candidate by one
+// key, distance * 256 + code: the smallest key is the nearest character and
+// the lowest code among equals, and its low byte is that character. Keys
+// stay below 65 * 256, so eight fit a 16-bit-lane vector register and the
+// nearest of all candidates is one vector minimum. The distance is a term
+// per quadrant: each quadrant's loop adds its own term to the keys the outer
+// loops have summed.
+using Key = std::int16_t;
+
+// The candidates are padded to whole vectors with a key above every
+// character's, to which no term is added.
+constexpr int keysPerVector = 8;
+constexpr Key paddingKey = INT16_MAX;
+static_assert(64 * 256 + 255 < paddingKey);
+
+struct CandidateKeys {
+    alignas(16) std::array<Key, 256> of;
+};
+
+// Fills all tableCells cells from characters first to last.
+void buildGlyphTable(int first, int last, std::uint16_t* cells)
+{
+    const int count = last - first + 1;
+    const int padded = (count + keysPerVector - 1) / keysPerVector * keysPerVector;
+
+    // terms[quadrant][level]: each candidate's distance term for that
+    // quadrant at that level, in key units. Padding has none.
+    std::array<std::array<CandidateKeys, 16>, 4> terms{};
+    CandidateKeys codes;
+    codes.of.fill(paddingKey);
+    for (int i = 0; i < count; ++i) {
+        const int character = first + i;
+        codes.of[i] = static_cast<Key>(character);
+        // Top-left, top-right, bottom-left, bottom-right; bit 0 of a row
+        // byte is the leftmost pixel.
+        const int ink[4] = {quadrantLevel(character, 0, 0x0f), quadrantLevel(character, 0, 0xf0),
+                            quadrantLevel(character, quadrantRows, 0x0f),
+                            quadrantLevel(character, quadrantRows, 0xf0)};
+        for (int quadrant = 0; quadrant < 4; ++quadrant)
+            for (int level = 0; level < 16; ++level)
+                terms[quadrant][level].of[i] = static_cast<Key>(std::abs(ink[quadrant] - level) * 256);
+    }
+
+    // a, b, c and d are the index's top-left, top-right, bottom-left and
+    // bottom-right levels.
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b) {
+            CandidateKeys ab;
+            for (int i = 0; i < padded; ++i)
+                ab.of[i] = static_cast<Key>(codes.of[i] + terms[0][a].of[i] + terms[1][b].of[i]);
+            for (int c = 0; c < 16; ++c) {
+                CandidateKeys abc;
+                for (int i = 0; i < padded; ++i)
+                    abc.of[i] = static_cast<Key>(ab.of[i] + terms[2][c].of[i]);
+                for (int d = 0; d < 16; ++d) {
+                    Key nearest = INT16_MAX;
+                    for (int i = 0; i < padded; ++i)
+                        nearest = std::min(nearest, static_cast<Key>(abc.of[i] + terms[3][d].of[i]));
+                    *cells++ = static_cast<std::uint16_t>(greyOnBlack + (nearest & 0xff));
+                }
+            }
+        }
+}
+
 }  // namespace
 
 std::uint16_t GlyphConverter::cellFor(int /*red*/, int green, int /*blue*/) const
@@ -50,36 +118,9 @@ void GlyphConverter::buildTable(int flags)
     const int first = (flags & 3) != 0 ? 32 : 0;
     const int last = (flags & 2) != 0 ? 126 : 255;
 
-    // Top-left, top-right, bottom-left, bottom-right; bit 0 of a row byte is
-    // the leftmost pixel.
-    std::array<std::array<int, 4>, 256> quadrantLevels{};
     table.reset();
     table.reset(new std::uint16_t[tableCells]);
-
-    for (int c = first; c <= last; ++c)
-        quadrantLevels[c] = {quadrantLevel(c, 0, 0x0f), quadrantLevel(c, 0, 0xf0),
-                             quadrantLevel(c, quadrantRows, 0x0f),
-                             quadrantLevel(c, quadrantRows, 0xf0)};
-
-    for (int a = 0; a < 16; ++a)
-        for (int b = 0; b < 16; ++b)
-            for (int c = 0; c < 16; ++c)
-                for (int d = 0; d < 16; ++d) {
-                    // Strictly less: among equally near glyphs the lowest code wins.
-                    int best = 0xffff;
-                    int chosen = 0;
-                    for (int ch = first; ch <= last; ++ch) {
-                        const std::array<int, 4>& q = quadrantLevels[ch];
-                        const int distance = std::abs(q[0] - a) + std::abs(q[1] - b) +
-                                             std::abs(q[2] - c) + std::abs(q[3] - d);
-                        if (distance < best) {
-                            best = distance;
-                            chosen = ch;
-                        }
-                    }
-                    table[a * 4096 + b * 256 + c * 16 + d] =
-                        static_cast<std::uint16_t>(greyOnBlack + chosen);
-                }
+    buildGlyphTable(first, last, table.get());
 }
 
 void GlyphConverter::convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "index_echo.h"
+#include "text/font_glyphs.h"
 
 namespace {
 
@@ -44,6 +48,62 @@ TEST_P(GlyphFlags, ChoosesOnlyFromItsCharacterRange)
     EXPECT_EQ(table[0], greyCell(f.first));
     // All ink: only the full block is solid.
     EXPECT_EQ(table[0xffff] == greyCell(219), f.last == 255);
+}
+
+// The plain scan the table build must agree with: for every index, every
+// character of the range in code order, and only a strictly nearer one
+// replaces the choice. A quadrant's level is its ink pixels of 24, scaled
+// to 16.
+std::vector<std::uint16_t> scannedTable(int first, int last)
+{
+    const auto level = [](int character, int firstRow, unsigned columns) {
+        int ink = 0;
+        for (int row = firstRow; row < firstRow + glyphHeight / 2; ++row)
+            ink += std::popcount(fontGlyphs[character * glyphHeight + row] & columns);
+        return ink * 16 / 24;
+    };
+    // Top-left, top-right, bottom-left, bottom-right.
+    int levels[256][4];
+    for (int character = first; character <= last; ++character) {
+        levels[character][0] = level(character, 0, 0x0f);
+        levels[character][1] = level(character, 0, 0xf0);
+        levels[character][2] = level(character, 6, 0x0f);
+        levels[character][3] = level(character, 6, 0xf0);
+    }
+
+    std::vector<std::uint16_t> table(65536);
+    for (int index = 0; index < 65536; ++index) {
+        const int wanted[4] = {index >> 12, (index >> 8) & 15, (index >> 4) & 15, index & 15};
+        int best = 1000;
+        int chosen = -1;
+        for (int character = first; character <= last; ++character) {
+            int distance = 0;
+            for (int q = 0; q < 4; ++q)
+                distance += std::abs(levels[character][q] - wanted[q]);
+            if (distance < best) {
+                best = distance;
+                chosen = character;
+            }
+        }
+        table[index] = greyCell(chosen);
+    }
+    return table;
+}
+
+TEST_P(GlyphFlags, EveryCellIsThePlainScans)
+{
+    const FlagsCase& f = GetParam();
+    GlyphConverter converter;
+    converter.buildTable(f.flags);
+    const std::span<const std::uint16_t> table = converter.lookupTable();
+    const std::vector<std::uint16_t> expected = scannedTable(f.first, f.last);
+    ASSERT_EQ(table.size(), expected.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i] != expected[i] && ++wrong <= 10)
+            ADD_FAILURE() << "index " << std::hex << i << ": built " << table[i] << ", scan "
+                          << expected[i];
+    EXPECT_EQ(wrong, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, GlyphFlags,
