@@ -82,7 +82,8 @@ void buildGlyphTable(int first, int last, std::uint16_t* cells)
                             quadrantLevel(character, quadrantRows, 0xf0)};
         for (int quadrant = 0; quadrant < 4; ++quadrant)
             for (int level = 0; level < 16; ++level)
-                terms[quadrant][level].of[i] = static_cast<Key>(std::abs(ink[quadrant] - level) * 256);
+                terms[quadrant][level].of[i] =
+                    static_cast<Key>(std::abs(ink[quadrant] - level) * 256);
     }
 
     // a, b, c and d are the index's top-left, top-right, bottom-left and
@@ -99,7 +100,8 @@ void buildGlyphTable(int first, int last, std::uint16_t* cells)
                 for (int d = 0; d < 16; ++d) {
                     Key nearest = INT16_MAX;
                     for (int i = 0; i < padded; ++i)
-                        nearest = std::min(nearest, static_cast<Key>(abc.of[i] + terms[3][d].of[i]));
+                        nearest =
+                            std::min(nearest, static_cast<Key>(abc.of[i] + terms[3][d].of[i]));
                     *cells++ = static_cast<std::uint16_t>(greyOnBlack + (nearest & 0xff));
                 }
             }

@@ -123,9 +123,12 @@ constexpr std::uint16_t shadeCell(int s, int k)
 //   win. Terms and sums are capped at farAway, which leaves every distance
 //   that can win exact, every other one losing, and all of them in 16 bits:
 //   eight to a vector register.
-// - The nearest of a row is its smallest distance, then the first index
-//   holding it, the same answer as a scan that keeps the earlier of equals.
-//   Both are loops the compiler turns into vector minimums.
+// - The nearest solid colour is found for all 64 blues at once, colour by
+//   colour, a blue taking a colour only when it is strictly nearer, as in
+//   cellFor's scan.
+// - The nearest blend is the smallest of the 48 distances, then the first
+//   index holding it: the same answer as a scan that keeps the earlier of
+//   equals, from two loops the compiler turns into vector minimums.
 using Distance = std::int16_t;
 constexpr int farAway = 12000;
 static_assert(3 * 63 * 63 < farAway && 2 * farAway <= INT16_MAX);
@@ -222,8 +225,9 @@ void buildShadeTable(std::uint16_t* cells)
         for (int g = 0; g < 64; ++g) {
             CandidateDistances redGreen;
             for (int k = 0; k < candidateCount; ++k)
-                redGreen.of[k] = std::min(static_cast<Distance>(red.of[k] + terms->green[g].of[k]),
-                                          static_cast<Distance>(farAway));
+                redGreen.of[k] =
+                    std::min(static_cast<Distance>(red.of[k] + terms->green[g].of[k]),
+                             static_cast<Distance>(farAway));
 
             // The nearest solid colour of all 64 blues at once.
             alignas(16) std::array<Distance, 64> nearestSolid;
@@ -232,7 +236,8 @@ void buildShadeTable(std::uint16_t* cells)
             solid.fill(0);
             for (int i = 0; i < 16; ++i)
                 for (int b = 0; b < 64; ++b) {
-                    const Distance d = static_cast<Distance>(redGreen.of[i] + terms->solidBlue[i][b]);
+                    const Distance d =
+                        static_cast<Distance>(redGreen.of[i] + terms->solidBlue[i][b]);
                     const bool nearer = d < nearestSolid[b];
                     solid[b] = nearer ? static_cast<Distance>(i) : solid[b];
                     nearestSolid[b] = nearer ? d : nearestSolid[b];
@@ -247,6 +252,7 @@ void buildShadeTable(std::uint16_t* cells)
                 Distance nearestBlend = 0;
                 const int k = firstNearest<blendsPerSolid>(blends, nearestBlend);
 
+                // Only a strictly nearer blend replaces the solid colour.
                 *cells++ = candidateCells[nearestBlend < nearestSolid[b] ? first + k : solid[b]];
             }
         }
