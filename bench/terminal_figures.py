@@ -124,12 +124,18 @@ def peak_resident_kb(pid):
 
 def run_once(program, play_seconds):
     """(exec -> first frame, Escape -> given back, peak memory in KB, CPU s/s while playing)."""
-    started = time.monotonic()
+    # The child tells when it execs: forking this Python on a pseudo-terminal
+    # takes 10-20 ms of its own, which is no part of the show's start.
+    exec_read, exec_write = os.pipe()
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         os.chdir(os.path.dirname(program))
+        os.write(exec_write, struct.pack("d", time.monotonic()))
         os.execv(program, [program, "--silent"])
+    os.close(exec_write)
+    started = struct.unpack("d", os.read(exec_read, 8))[0]
+    os.close(exec_read)
     seen = b""
     first = escape_sent = given_back = None
     cpu_at_first = cpu_rate = 0.0
