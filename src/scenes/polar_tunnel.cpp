@@ -53,7 +53,7 @@ void addCentreTerms(const PolarTerms& terms, int ox, int oy, const CentreAdds& a
     }
 }
 
-void lookupTunnelTexture(FrameBuffer& frame, const std::uint32_t* texture, const TermSums& distanceSum,
+void lookupTunnelTexture(FrameBuffer& frame, const IndexedImage& texture, const TermSums& distanceSum,
                          const TermSums& angleSum, int it)
 {
     // The halving is an arithmetic shift: negative sums round toward minus
@@ -62,7 +62,7 @@ void lookupTunnelTexture(FrameBuffer& frame, const std::uint32_t* texture, const
     for (int i = 0; i < framePixels; ++i) {
         const int row = ((angleSum[i] >> 1) + it) & 255;
         const int column = ((distanceSum[i] >> 1) + it) & 255;
-        frame[i] = texture[row * 256 + column];
+        frame[i] = texture.colour(static_cast<std::size_t>(row * 256 + column));
     }
 }
 

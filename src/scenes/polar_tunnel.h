@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/frame.h"
+#include "image/pcx.h"
 
 // Per-pixel sums of the centres' distance terms (A) and angle terms (B).
 using TermSums = std::array<std::int32_t, framePixels>;
@@ -54,7 +55,7 @@ void addCentreTerms(const PolarTerms& terms, int ox, int oy, const CentreAdds& a
 
 // Replaces every frame pixel by the texel of a 256x256 texture at row
 // ((B >> 1) + it) & 255 and column ((A >> 1) + it) & 255.
-void lookupTunnelTexture(FrameBuffer& frame, const std::uint32_t* texture, const TermSums& distanceSum,
+void lookupTunnelTexture(FrameBuffer& frame, const IndexedImage& texture, const TermSums& distanceSum,
                          const TermSums& angleSum, int it);
 
 // A square dark spot of size x size darkening amounts. Entry (row, column)

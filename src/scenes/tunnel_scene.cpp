@@ -25,7 +25,7 @@ TermSums distanceSum;
 TermSums angleSum;
 PolarTerms polarTerms;
 SpotMask spotMask;
-Image tunnelTexture;    // 256 x 256
+IndexedImage tunnelTexture;  // 256 x 256, as palette indices
 Image tunnelAddSprite;  // 80 x 50
 Image tunnelSubSprite;  // 80 x 50
 
@@ -50,7 +50,7 @@ void loadTunnelScene()
     // float, not 512 / pi, as the tunnel has always turned.
     polarTerms.build(40 + amplitudeX(centres - 1), 25 + amplitudeY(centres - 1), 162.97946f);
     spotMask.build(spotSize, 4.0, 80.0);
-    tunnelTexture = decodePcx(tunnelTexturePcx);
+    tunnelTexture = decodePcxIndices(tunnelTexturePcx);
     tunnelAddSprite = decodePcx(tunnelAddSpritePcx);
     tunnelSubSprite = decodePcx(tunnelSubSpritePcx);
 }
@@ -70,7 +70,7 @@ void tunnelScene(FrameBuffer& frame, DepthBuffer&, float ticks)
         const CentreAdds adds = k % 2 == 0 ? CentreAdds{255, -1, 255, -1} : CentreAdds{it, 1, -it, 1};
         addCentreTerms(polarTerms, offsetX(k, a1, a2), offsetY(k, a1, a2), adds, distanceSum, angleSum);
     }
-    lookupTunnelTexture(frame, tunnelTexture.data(), distanceSum, angleSum, it);
+    lookupTunnelTexture(frame, tunnelTexture, distanceSum, angleSum, it);
 
     // Half a turn behind a2 the offset is mirrored, which lands the spot's
     // centre on the polar origin.

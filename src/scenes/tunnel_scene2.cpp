@@ -22,7 +22,7 @@ TermSums distanceSum;
 TermSums angleSum;
 PolarTerms polarTerms;
 SpotMask spotMask;
-Image tunnel2Texture;  // 256 x 256
+IndexedImage tunnel2Texture;  // 256 x 256, as palette indices
 
 float sinAt(int angle) { return sinTable[angle & trigMask]; }
 float cosAt(int angle) { return cosTable[angle & trigMask]; }
@@ -40,7 +40,7 @@ int offsetY(int k, int a1, int a2) { return static_cast<int>(amplitudeY(k) * dou
 
 void loadTunnelScene2()
 {
-    tunnel2Texture = decodePcx(tunnel2TexturePcx);
+    tunnel2Texture = decodePcxIndices(tunnel2TexturePcx);
     // A pixel's offset from a polar origin is its offset from the frame's
     // centre plus the centre's wandering. 81.48973 is 256 / 3.1415 as a
     // float, not 256 / pi, as the tunnel has always turned.
@@ -65,7 +65,7 @@ void tunnelScene2(FrameBuffer& frame, DepthBuffer&, float ticks)
         const CentreAdds adds = k % 2 == 0 ? CentreAdds{0, 1, 0, 1} : CentreAdds{255, -1, 255, -1};
         addCentreTerms(polarTerms, offsetX(k, a1, a2), offsetY(k, a1, a2), adds, distanceSum, angleSum);
     }
-    lookupTunnelTexture(frame, tunnel2Texture.data(), distanceSum, angleSum, it);
+    lookupTunnelTexture(frame, tunnel2Texture, distanceSum, angleSum, it);
 
     // Half a turn behind a2 the offset is mirrored, which lands the spot's
     // centre on the polar origin.

@@ -95,10 +95,18 @@ TEST(PolarTerms, CentresAtTheirFarthestAddTheDirectTerms)
 
 TEST(TunnelTexture, HalvesSumsTowardMinusInfinityAndWraps)
 {
-    // Each texel names its own row and column.
-    std::vector<std::uint32_t> texture(256 * 256);
-    for (int i = 0; i < 256 * 256; ++i)
-        texture[i] = static_cast<std::uint32_t>(i);
+    // Two textures: each texel names its own row, then its own column.
+    IndexedImage rows, columns;
+    for (IndexedImage* texture : {&rows, &columns}) {
+        texture->indices.resize(256 * 256);
+        for (int i = 0; i < 256; ++i)
+            texture->palette[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(0x010000 + i);
+        texture->reached = texture->indices.size();
+    }
+    for (int i = 0; i < 256 * 256; ++i) {
+        rows.indices[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / 256);
+        columns.indices[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 256);
+    }
 
     struct Case {
         int distance, angle, it, row, column;
@@ -118,8 +126,11 @@ TEST(TunnelTexture, HalvesSumsTowardMinusInfinityAndWraps)
         angleSum.fill(c.angle);
         FrameBuffer frame;
         frame.fill(0xFFFFFFFF);
-        lookupTunnelTexture(frame, texture.data(), distanceSum, angleSum, c.it);
-        EXPECT_EQ(frame[0], static_cast<std::uint32_t>(c.row * 256 + c.column));
+        lookupTunnelTexture(frame, rows, distanceSum, angleSum, c.it);
+        EXPECT_EQ(frame[0], static_cast<std::uint32_t>(0x010000 + c.row));
+        EXPECT_EQ(frame[3999], frame[0]);
+        lookupTunnelTexture(frame, columns, distanceSum, angleSum, c.it);
+        EXPECT_EQ(frame[0], static_cast<std::uint32_t>(0x010000 + c.column));
         EXPECT_EQ(frame[3999], frame[0]);
     }
 }
