@@ -65,18 +65,18 @@ constexpr std::uint16_t cellOf(int character, int foreground, int background)
 }
 
 // The one way of writing each look that `shown` keeps (see the header).
+// Choices rather than branches, so that a row's cells are made at once.
 constexpr std::uint16_t lookOf(std::uint16_t cell)
 {
     const int character = cell & 255, foreground = cell >> 8 & 15, background = cell >> 12;
-    if (character == 0 || character == blank)
-        return cellOf(blank, background, background);
-    if (character == fullBlock || foreground == background)
-        return cellOf(blank, foreground, foreground);
-    if (character == darkShade)
-        return cellOf(lightShade, background, foreground);
-    if (character == mediumShade && foreground > background)
-        return cellOf(mediumShade, background, foreground);
-    return cell;
+    const bool paperOnly = character == 0 || character == blank;
+    const bool inkOnly = character == fullBlock || foreground == background;
+    const bool swapped = character == darkShade || (character == mediumShade && foreground > background);
+    const int swappedCharacter = character == darkShade ? lightShade : mediumShade;
+    return paperOnly  ? cellOf(blank, background, background)
+           : inkOnly  ? cellOf(blank, foreground, foreground)
+           : swapped  ? cellOf(swappedCharacter, background, foreground)
+                      : cell;
 }
 
 // A character and the colours it needs to show a look.
@@ -86,25 +86,30 @@ struct Writing {
     std::int8_t background;
 };
 
-struct Writings {
-    std::array<Writing, 2> ways;
-    int count;
-};
+// How many writings a look has: a blank, a light shade and a medium shade
+// have two (see the header), anything else one.
+constexpr int writingCount(std::uint16_t look)
+{
+    const int character = look & 255;
+    return character == blank || character == lightShade || character == mediumShade ? 2 : 1;
+}
 
-constexpr Writings writingsOf(std::uint16_t look)
+// A look's writing number `way`: the one `shown` keeps first.
+constexpr Writing writingOf(std::uint16_t look, int way)
 {
     const auto character = static_cast<std::uint8_t>(look & 255);
     const auto foreground = static_cast<std::int8_t>(look >> 8 & 15);
     const auto background = static_cast<std::int8_t>(look >> 12);
     switch (character) {
     case blank:
-        return {{{{blank, anyColour, background}, {fullBlock, background, anyColour}}}, 2};
+        return way == 0 ? Writing{blank, anyColour, background} : Writing{fullBlock, background, anyColour};
     case lightShade:
-        return {{{{lightShade, foreground, background}, {darkShade, background, foreground}}}, 2};
+        return way == 0 ? Writing{lightShade, foreground, background} : Writing{darkShade, background, foreground};
     case mediumShade:
-        return {{{{mediumShade, foreground, background}, {mediumShade, background, foreground}}}, 2};
+        return way == 0 ? Writing{mediumShade, foreground, background}
+                        : Writing{mediumShade, background, foreground};
     default:
-        return {{{{character, foreground, background}, {}}}, 1};
+        return {character, foreground, background};
     }
 }
 
@@ -118,11 +123,12 @@ constexpr int digitCount(int value)
     return count;
 }
 
-// "ESC[fg;bgm" with only the colours that change; 0 when none does.
-constexpr int colourCost(int state, const Writing& way)
+// "ESC[fg;bgm" with only the colours that change, from the colours the
+// terminal holds; 0 when none does.
+constexpr int colourCost(int foregroundNow, int backgroundNow, const Writing& way)
 {
-    const bool foreground = way.foreground != anyColour && way.foreground != state / 17;
-    const bool background = way.background != anyColour && way.background != state % 17;
+    const bool foreground = way.foreground != anyColour && way.foreground != foregroundNow;
+    const bool background = way.background != anyColour && way.background != backgroundNow;
     if (!foreground && !background)
         return 0;
     int cost = 3;
@@ -131,12 +137,6 @@ constexpr int colourCost(int state, const Writing& way)
     if (background)
         cost += way.background & 8 ? 3 : 2;
     return cost + (foreground && background);
-}
-
-constexpr int stateAfter(int state, const Writing& way)
-{
-    return colourState(way.foreground != anyColour ? way.foreground : state / 17,
-                       way.background != anyColour ? way.background : state % 17);
 }
 
 // "ESC[C" or "ESC[nC".
@@ -181,11 +181,36 @@ char* putSequence(char* out, int count, char final)
 }
 
 // Console colour 0-15 as an SGR parameter: 30-37 / 90-97 for the
-// foreground, 40-47 / 100-107 for the background.
+// foreground, 40-47 / 100-107 for the background. Made once as text, so
+// that writing one is a copy.
+struct ColourParameter {
+    std::array<char, 3> digits;
+    std::uint8_t length;
+};
+
+constexpr ColourParameter colourParameter(int colour, bool background)
+{
+    const int value = (colour & 8 ? 90 : 30) + (background ? 10 : 0) + ansiColour[colour & 7];
+    if (value < 100)
+        return {{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}, 2};
+    return {{'1', '0', static_cast<char>('0' + value % 10)}, 3};
+}
+
+constexpr auto colourParameters = [] {
+    std::array<std::array<ColourParameter, 16>, 2> table{};
+    for (int colour = 0; colour < 16; ++colour) {
+        table[0][colour] = colourParameter(colour, false);
+        table[1][colour] = colourParameter(colour, true);
+    }
+    return table;
+}();
+
 char* putColour(char* out, int colour, bool background)
 {
-    const int base = (colour & 8 ? 90 : 30) + (background ? 10 : 0);
-    return putNumber(out, base + ansiColour[colour & 7]);
+    // All three bytes go out; what follows writes over a spare one.
+    const ColourParameter& parameter = colourParameters[background][colour];
+    std::memcpy(out, parameter.digits.data(), parameter.digits.size());
+    return out + parameter.length;
 }
 
 // Tabs from column `from` towards `to`, then a step for what is left; null
@@ -248,47 +273,50 @@ struct TerminalEncoder::RowPlan {
     static constexpr std::uint8_t tabbed = 3;
     static constexpr std::uint8_t start = 4;  // the state the row begins in
 
+    // One way of having written the row up to a position: the colours the
+    // terminal then holds, what it cost, and the step it came from.
     struct Step {
-        int cost;
-        std::uint16_t fromState;
+        std::uint8_t foreground;
+        std::uint8_t background;
+        std::uint16_t cost;
+        std::uint16_t from;  // the step before, in fromColumn's list
         std::uint8_t fromColumn;
         std::uint8_t choice;  // which writing of the cell, or skipped or tabbed here from fromColumn
     };
+    static_assert(frameColumns * maxCellBytes <= std::numeric_limits<std::uint16_t>::max());
+
+    // Each position's steps in the order their colours were first reached:
+    // of equally cheap ways the one offered first stays, so the order
+    // settles ties.
     std::array<std::array<Step, colourStates>, positions> steps;
-    std::array<std::array<std::uint32_t, colourStates>, positions> seen{};  // == generation: steps holds it
-    std::array<std::array<std::uint16_t, colourStates>, positions> reached;
-    std::array<int, positions> reachedCount;
-    std::uint32_t generation = 0;
+    std::array<int, positions> stepCount;
+    std::array<int, positions> bestCost;
+    // Where a colour state's step is in its position's list, if it is there
+    // at all (the step there names it): what earlier rows left behind
+    // needs no clearing.
+    std::array<std::array<std::uint16_t, colourStates>, positions> stepOf{};
 
     // Positions first to last, both included, start out unreached.
     void begin(int first, int last)
     {
-        if (++generation == 0) {
-            for (auto& column : seen)
-                column.fill(0);
-            generation = 1;
-        }
-        std::fill(reachedCount.begin() + first, reachedCount.begin() + last + 1, 0);
+        std::fill(stepCount.begin() + first, stepCount.begin() + last + 1, 0);
+        std::fill(bestCost.begin() + first, bestCost.begin() + last + 1, std::numeric_limits<int>::max());
     }
 
-    void offer(int column, int state, int cost, int fromColumn, int fromState, std::uint8_t choice)
+    void offer(int column, int foreground, int background, int cost, int fromColumn, int from, std::uint8_t choice)
     {
-        Step& step = steps[column][state];
-        if (seen[column][state] != generation) {
-            seen[column][state] = generation;
-            reached[column][reachedCount[column]++] = static_cast<std::uint16_t>(state);
-        } else if (step.cost <= cost) {
-            return;
+        std::uint16_t& at = stepOf[column][colourState(foreground, background)];
+        const Step& there = steps[column][at];
+        if (at < stepCount[column] && there.foreground == foreground && there.background == background) {
+            if (there.cost <= cost)
+                return;
+        } else {
+            at = static_cast<std::uint16_t>(stepCount[column]++);
         }
-        step = {cost, static_cast<std::uint16_t>(fromState), static_cast<std::uint8_t>(fromColumn), choice};
-    }
-
-    int bestCost(int column) const
-    {
-        int best = std::numeric_limits<int>::max();
-        for (int i = 0; i < reachedCount[column]; ++i)
-            best = std::min(best, steps[column][reached[column][i]].cost);
-        return best;
+        steps[column][at] = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background),
+                             static_cast<std::uint16_t>(cost), static_cast<std::uint16_t>(from),
+                             static_cast<std::uint8_t>(fromColumn), choice};
+        bestCost[column] = std::min(bestCost[column], cost);
     }
 };
 
@@ -373,18 +401,18 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
 {
     std::array<std::uint16_t, frameColumns> looks;
     std::array<bool, frameColumns> changed;
-    int first = -1, last = -1;
     for (int column = 0; column < visibleColumns; ++column) {
         looks[column] = lookOf(next[column]);
         changed[column] = whole || looks[column] != now[column];
-        if (changed[column]) {
-            if (first < 0)
-                first = column;
-            last = column;
-        }
     }
-    if (first < 0)
+    int first = 0;
+    while (first < visibleColumns && !changed[first])
+        ++first;
+    if (first == visibleColumns)
         return out;
+    int last = visibleColumns - 1;
+    while (!changed[last])
+        --last;
     std::copy_n(looks.begin(), visibleColumns, now);
 
     // Where the row is entered: the first changed cell, or a few cells
@@ -401,9 +429,8 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
     // that is near, printing it again.
     RowPlan& p = *plan;
     p.begin(entry, last + 1);
-    const int startState = colourState(foregroundNow < 0 ? unknownColour : foregroundNow,
-                                       backgroundNow < 0 ? unknownColour : backgroundNow);
-    p.offer(entry, startState, 0, entry, startState, RowPlan::start);
+    p.offer(entry, foregroundNow < 0 ? unknownColour : foregroundNow,
+            backgroundNow < 0 ? unknownColour : backgroundNow, 0, entry, 0, RowPlan::start);
     int nextChanged = entry;
     for (int column = entry; column <= last; ++column) {
         if (column >= nextChanged) {
@@ -411,40 +438,78 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             while (nextChanged <= last && !changed[nextChanged])
                 ++nextChanged;
         }
-        if (p.reachedCount[column] == 0)
+        const int stepCount = p.stepCount[column];
+        if (stepCount == 0)
             continue;
-        const int limit = p.bestCost(column) + mostColourBytes;
+        const int limit = p.bestCost[column] + mostColourBytes;
+        const RowPlan::Step* steps = p.steps[column].data();
+        const std::uint16_t look = looks[column];
+        const int ways = writingCount(look);
+
+        // A changed cell other than a blank names both colours in every
+        // writing, and leaves the terminal in them whichever it held: only
+        // the cheapest way into each writing counts. Nothing else reaches
+        // the next position (steps and tabs end at a changed cell), and a
+        // look's writings never name the same two colours, so each makes a
+        // step of its own there, and none is looked up by its colours.
+        if (changed[column] && (look & 255) != blank) {
+            RowPlan::Step* into = p.steps[column + 1].data();
+            int best = std::numeric_limits<int>::max();
+            for (int way = 0; way < ways; ++way) {
+                const Writing writing = writingOf(look, way);
+                int cheapest = std::numeric_limits<int>::max(), from = 0;
+                for (int i = 0; i < stepCount; ++i) {
+                    if (steps[i].cost > limit)
+                        continue;
+                    const int cost = steps[i].cost + colourCost(steps[i].foreground, steps[i].background, writing);
+                    if (cost < cheapest) {
+                        cheapest = cost;
+                        from = i;
+                    }
+                }
+                cheapest += glyphs[writing.character].length;
+                into[way] = {static_cast<std::uint8_t>(writing.foreground),
+                             static_cast<std::uint8_t>(writing.background), static_cast<std::uint16_t>(cheapest),
+                             static_cast<std::uint16_t>(from), static_cast<std::uint8_t>(column),
+                             static_cast<std::uint8_t>(way)};
+                best = std::min(best, cheapest);
+            }
+            p.stepCount[column + 1] = ways;
+            p.bestCost[column + 1] = best;
+            continue;
+        }
+
         const bool reprint = changed[column] || nextChanged - column <= longestReprint;
-        const Writings writings = writingsOf(looks[column]);
         const int tabStop = tabStopAfter(originColumn + column) - originColumn;
-        const int reachedCount = p.reachedCount[column];
-        for (int i = 0; i < reachedCount; ++i) {
-            const int state = p.reached[column][i];
-            const int cost = p.steps[column][state].cost;
-            if (cost > limit)
+        for (int i = 0; i < stepCount; ++i) {
+            const RowPlan::Step step = steps[i];
+            if (step.cost > limit)
                 continue;
             if (!changed[column]) {
-                p.offer(nextChanged, state, cost + forwardCost(nextChanged - column), column, state, RowPlan::skipped);
+                p.offer(nextChanged, step.foreground, step.background, step.cost + forwardCost(nextChanged - column),
+                        column, i, RowPlan::skipped);
                 if (tabStop <= nextChanged)
-                    p.offer(tabStop, state, cost + 1, column, state, RowPlan::tabbed);
+                    p.offer(tabStop, step.foreground, step.background, step.cost + 1, column, i, RowPlan::tabbed);
             }
             if (!reprint)
                 continue;
-            for (int way = 0; way < writings.count; ++way) {
-                const Writing& writing = writings.ways[way];
-                p.offer(column + 1, stateAfter(state, writing),
-                        cost + colourCost(state, writing) + glyphs[writing.character].length, column, state,
-                        static_cast<std::uint8_t>(way));
+            for (int way = 0; way < ways; ++way) {
+                const Writing writing = writingOf(look, way);
+                p.offer(column + 1, writing.foreground != anyColour ? writing.foreground : step.foreground,
+                        writing.background != anyColour ? writing.background : step.background,
+                        step.cost + colourCost(step.foreground, step.background, writing) +
+                            glyphs[writing.character].length,
+                        column, i, static_cast<std::uint8_t>(way));
             }
         }
     }
 
     // Back from the cheapest end to the start, then out in order.
     const int end = last + 1;
-    int state = p.reached[end][0];
-    for (int i = 1; i < p.reachedCount[end]; ++i)
-        if (p.steps[end][p.reached[end][i]].cost < p.steps[end][state].cost)
-            state = p.reached[end][i];
+    int at = 0;
+    for (int i = 1; i < p.stepCount[end]; ++i)
+        if (p.steps[end][i].cost < p.steps[end][at].cost)
+            at = i;
     struct Move {
         std::uint8_t column;
         std::uint8_t choice;
@@ -452,10 +517,10 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
     std::array<Move, frameColumns> moves;
     int moveCount = 0;
     for (int column = end; column != entry;) {
-        const RowPlan::Step& step = p.steps[column][state];
+        const RowPlan::Step& step = p.steps[column][at];
         moves[moveCount++] = {step.fromColumn, step.choice};
         column = step.fromColumn;
-        state = step.fromState;
+        at = step.from;
     }
 
     out = moveCursor(out, originColumn + entry, terminalRow);
@@ -474,7 +539,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             cursorColumn = tabStopAfter(originColumn + move.column);
             continue;
         }
-        const Writing writing = writingsOf(looks[move.column]).ways[move.choice];
+        const Writing writing = writingOf(looks[move.column], move.choice);
         const bool foreground = writing.foreground != anyColour && writing.foreground != foregroundNow;
         const bool background = writing.background != anyColour && writing.background != backgroundNow;
         if (foreground || background) {
@@ -517,8 +582,15 @@ std::string_view TerminalEncoder::encode(const CellGrid& cells)
         drawAll = false;
     }
 
-    for (int row = 0; row < visibleRows; ++row)
-        out = encodeRow(out, &cells[row * frameColumns], &shown[row * frameColumns], row, whole);
+    for (int row = 0; row < visibleRows; ++row) {
+        // A row of the very cells sent last shows the same looks.
+        const std::uint16_t* next = &cells[row * frameColumns];
+        std::uint16_t* sentRow = &sent[row * frameColumns];
+        if (!whole && std::equal(next, next + visibleColumns, sentRow))
+            continue;
+        std::copy_n(next, visibleColumns, sentRow);
+        out = encodeRow(out, next, &shown[row * frameColumns], row, whole);
+    }
 
     if (out == firstCell)
         return {start, static_cast<std::size_t>(put(start, hideCursor) - start)};

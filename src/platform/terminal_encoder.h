@@ -70,6 +70,7 @@ private:
     std::unique_ptr<char[]> output;
     std::unique_ptr<RowPlan> plan;
     CellGrid shown{};  // the look of every cell the terminal shows now
+    CellGrid sent{};   // the cells those looks were made from
 
     int terminalColumns = frameColumns;
     int terminalRows = frameRows;
