@@ -279,22 +279,26 @@ struct TerminalEncoder::RowPlan {
         std::uint8_t foreground;
         std::uint8_t background;
         std::uint16_t cost;
-        std::uint16_t from;  // the step before, in fromColumn's list
+        std::uint16_t from;  // the step before, as its place in `steps`
         std::uint8_t fromColumn;
         std::uint8_t choice;  // which writing of the cell, or skipped or tabbed here from fromColumn
     };
     static_assert(frameColumns * maxCellBytes <= std::numeric_limits<std::uint16_t>::max());
+    static_assert(positions * colourStates <= std::numeric_limits<std::uint16_t>::max());
 
-    // Each position's steps in the order their colours were first reached:
-    // of equally cheap ways the one offered first stays, so the order
-    // settles ties.
-    std::array<std::array<Step, colourStates>, positions> steps;
+    // Each position's steps, a list from `stepsAt` on, in the order their
+    // colours were first reached: of equally cheap ways the one offered
+    // first stays, so the order settles ties. One array, so that the way
+    // back follows each step's `from` alone.
+    std::array<Step, positions * colourStates> steps;
     std::array<int, positions> stepCount;
     std::array<int, positions> bestCost;
     // Where a colour state's step is in its position's list, if it is there
     // at all (the step there names it): what earlier rows left behind
     // needs no clearing.
     std::array<std::array<std::uint16_t, colourStates>, positions> stepOf{};
+
+    static constexpr int stepsAt(int column) { return column * colourStates; }
 
     // Positions first to last, both included, start out unreached.
     void begin(int first, int last)
@@ -306,16 +310,17 @@ struct TerminalEncoder::RowPlan {
     void offer(int column, int foreground, int background, int cost, int fromColumn, int from, std::uint8_t choice)
     {
         std::uint16_t& at = stepOf[column][colourState(foreground, background)];
-        const Step& there = steps[column][at];
+        const Step& there = steps[stepsAt(column) + at];
         if (at < stepCount[column] && there.foreground == foreground && there.background == background) {
             if (there.cost <= cost)
                 return;
         } else {
             at = static_cast<std::uint16_t>(stepCount[column]++);
         }
-        steps[column][at] = {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(background),
-                             static_cast<std::uint16_t>(cost), static_cast<std::uint16_t>(from),
-                             static_cast<std::uint8_t>(fromColumn), choice};
+        steps[stepsAt(column) + at] = {static_cast<std::uint8_t>(foreground),
+                                       static_cast<std::uint8_t>(background), static_cast<std::uint16_t>(cost),
+                                       static_cast<std::uint16_t>(from), static_cast<std::uint8_t>(fromColumn),
+                                       choice};
         bestCost[column] = std::min(bestCost[column], cost);
     }
 };
@@ -442,7 +447,8 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         if (stepCount == 0)
             continue;
         const int limit = p.bestCost[column] + mostColourBytes;
-        const RowPlan::Step* steps = p.steps[column].data();
+        const int here = RowPlan::stepsAt(column);
+        const RowPlan::Step* steps = &p.steps[here];
         const std::uint16_t look = looks[column];
         const int ways = writingCount(look);
 
@@ -453,7 +459,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         // look's writings never name the same two colours, so each makes a
         // step of its own there, and none is looked up by its colours.
         if (changed[column] && (look & 255) != blank) {
-            RowPlan::Step* into = p.steps[column + 1].data();
+            RowPlan::Step* into = &p.steps[RowPlan::stepsAt(column + 1)];
             int best = std::numeric_limits<int>::max();
             for (int way = 0; way < ways; ++way) {
                 const Writing writing = writingOf(look, way);
@@ -470,7 +476,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
                 cheapest += glyphs[writing.character].length;
                 into[way] = {static_cast<std::uint8_t>(writing.foreground),
                              static_cast<std::uint8_t>(writing.background), static_cast<std::uint16_t>(cheapest),
-                             static_cast<std::uint16_t>(from), static_cast<std::uint8_t>(column),
+                             static_cast<std::uint16_t>(here + from), static_cast<std::uint8_t>(column),
                              static_cast<std::uint8_t>(way)};
                 best = std::min(best, cheapest);
             }
@@ -487,9 +493,10 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
                 continue;
             if (!changed[column]) {
                 p.offer(nextChanged, step.foreground, step.background, step.cost + forwardCost(nextChanged - column),
-                        column, i, RowPlan::skipped);
+                        column, here + i, RowPlan::skipped);
                 if (tabStop <= nextChanged)
-                    p.offer(tabStop, step.foreground, step.background, step.cost + 1, column, i, RowPlan::tabbed);
+                    p.offer(tabStop, step.foreground, step.background, step.cost + 1, column, here + i,
+                            RowPlan::tabbed);
             }
             if (!reprint)
                 continue;
@@ -499,16 +506,16 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
                         writing.background != anyColour ? writing.background : step.background,
                         step.cost + colourCost(step.foreground, step.background, writing) +
                             glyphs[writing.character].length,
-                        column, i, static_cast<std::uint8_t>(way));
+                        column, here + i, static_cast<std::uint8_t>(way));
             }
         }
     }
 
     // Back from the cheapest end to the start, then out in order.
     const int end = last + 1;
-    int at = 0;
-    for (int i = 1; i < p.stepCount[end]; ++i)
-        if (p.steps[end][i].cost < p.steps[end][at].cost)
+    int at = RowPlan::stepsAt(end);
+    for (int i = at + 1; i < RowPlan::stepsAt(end) + p.stepCount[end]; ++i)
+        if (p.steps[i].cost < p.steps[at].cost)
             at = i;
     struct Move {
         std::uint8_t column;
@@ -517,7 +524,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
     std::array<Move, frameColumns> moves;
     int moveCount = 0;
     for (int column = end; column != entry;) {
-        const RowPlan::Step& step = p.steps[column][at];
+        const RowPlan::Step& step = p.steps[at];
         moves[moveCount++] = {step.fromColumn, step.choice};
         column = step.fromColumn;
         at = step.from;
