@@ -463,20 +463,20 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             int best = std::numeric_limits<int>::max();
             for (int way = 0; way < ways; ++way) {
                 const Writing writing = writingOf(look, way);
-                int cheapest = std::numeric_limits<int>::max(), from = 0;
+                int cheapest = std::numeric_limits<int>::max(), from = here;
                 for (int i = 0; i < stepCount; ++i) {
                     if (steps[i].cost > limit)
                         continue;
                     const int cost = steps[i].cost + colourCost(steps[i].foreground, steps[i].background, writing);
                     if (cost < cheapest) {
                         cheapest = cost;
-                        from = i;
+                        from = here + i;
                     }
                 }
                 cheapest += glyphs[writing.character].length;
                 into[way] = {static_cast<std::uint8_t>(writing.foreground),
                              static_cast<std::uint8_t>(writing.background), static_cast<std::uint16_t>(cheapest),
-                             static_cast<std::uint16_t>(here + from), static_cast<std::uint8_t>(column),
+                             static_cast<std::uint16_t>(from), static_cast<std::uint8_t>(column),
                              static_cast<std::uint8_t>(way)};
                 best = std::min(best, cheapest);
             }
