@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "fixed_step_show.h"
 #include "platform/music.h"
 #include "platform/terminal_encoder.h"
 #include "program/frame_path.h"
-#include "scene_loading.h"
-#include "text/converters.h"
 
 namespace {
 
@@ -109,19 +108,8 @@ int main(int argc, char** argv)
         else
             seconds = std::atof(argv[i]);
     }
-    if (!loadScenesOnce()) {
-        std::fprintf(stderr, "a scene cannot load\n");
+    if (!startFixedStepShow(60))
         return 1;
-    }
-    pulseA = 0.0f;
-    const SoundStart sound = startSound({.fixedFps = 60});
-    if (!sound) {
-        std::fprintf(stderr, "%s\n", sound.problem.c_str());
-        return 1;
-    }
-    shadeConverter.buildTable(0xffff);
-    glyphConverter.buildTable(0xffff);
-    startPlayback();
 
     std::vector<TerminalEncoder> encoders(std::size(sizes));
     std::vector<Digest> digests(std::size(sizes));

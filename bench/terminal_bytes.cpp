@@ -15,12 +15,10 @@
 #include <string_view>
 
 #include "core/frame.h"
-#include "core/song_position.h"
+#include "fixed_step_show.h"
 #include "platform/music.h"
 #include "platform/terminal_encoder.h"
 #include "program/frame_path.h"
-#include "scene_loading.h"
-#include "text/converters.h"
 
 namespace {
 
@@ -84,19 +82,8 @@ int main(int argc, char** argv)
         else
             seconds = std::atof(argv[i]);
     }
-    if (!loadScenesOnce()) {
-        std::fprintf(stderr, "a scene cannot load\n");
+    if (!startFixedStepShow(framesPerSecond))
         return 1;
-    }
-    pulseA = 0.0f;
-    const SoundStart sound = startSound({.fixedFps = framesPerSecond});
-    if (!sound) {
-        std::fprintf(stderr, "%s\n", sound.problem.c_str());
-        return 1;
-    }
-    shadeConverter.buildTable(0xffff);
-    glyphConverter.buildTable(0xffff);
-    startPlayback();
 
     std::printf("%s mode: bytes per changed cell (of which colour codes, moves, characters)\n", ascii ? "ascii" : "colour");
     TerminalEncoder encoder;
