@@ -47,9 +47,7 @@ private:
 std::string openDataFile(const std::string& path, std::size_t limit, DataFile& file);
 
 // Reads the whole file at `path` into `bytes`. Returns "" when read, else
-// why not, in a few words. Only a regular file of at most `limit` bytes is
-// read: a FIFO that nobody writes to, a device or a directory is refused
-// before anything is read from it, and so is a larger file.
+// why not, in a few words; only a file openDataFile opens is read.
 std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
 
 // A limit in whole megabytes, for openDataFile and readWholeFile.
