@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_output.h"
-#include "platform/music.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/music.h"
 
 namespace {
 

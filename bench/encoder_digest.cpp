@@ -15,8 +15,8 @@
 
 #include "core/frame.h"
 #include "fixed_step_show.h"
-#include "platform/music.h"
-#include "platform/terminal_encoder.h"
+#include "platform/sound/music.h"
+#include "platform/terminal/terminal_encoder.h"
 #include "program/frame_path.h"
 
 namespace {

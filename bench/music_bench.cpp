@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/music.h"
+#include "platform/sound/music.h"
 #include "song.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/frame.h"
-#include "platform/console.h"
-#include "platform/modules.h"
-#include "platform/terminal_encoder.h"
-#include "platform/window_presenter.h"
+#include "platform/terminal/console.h"
+#include "platform/modules/modules.h"
+#include "platform/terminal/terminal_encoder.h"
+#include "platform/surfaces/window_presenter.h"
 #include "text/converters.h"
 
 namespace {

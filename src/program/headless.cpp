@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "core/song_position.h"
-#include "platform/cast_recorder.h"
-#include "platform/keyboard.h"
-#include "platform/music.h"
-#include "platform/screenshot.h"
-#include "platform/modules.h"
+#include "platform/terminal/cast_recorder.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/sound/music.h"
+#include "platform/surfaces/screenshot.h"
+#include "platform/modules/modules.h"
 #include "program/frame_path.h"
 #include "program/record_progress.h"
 #include "scenes/scene_catalogue.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/recording_file.h"
+#include "platform/recording/recording_file.h"
 
 namespace {
 

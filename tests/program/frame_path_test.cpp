@@ -12,8 +12,8 @@
 
 #include "core/song_position.h"
 #include "heap_counter.h"
-#include "platform/console.h"
-#include "platform/terminal_presenter.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal_presenter.h"
 #include "scene_fixtures.h"
 #include "scenes/scene_catalogue.h"
 #include "text/converters.h"

@@ -31,7 +31,7 @@ extern "C" {
 #include <vector>
 
 #include "core/frame.h"
-#include "platform/screenshot.h"
+#include "platform/surfaces/screenshot.h"
 #include "text/code_page.h"
 #include "vterm_screen.h"
 

@@ -25,7 +25,7 @@
 #include "core/frame.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
-#include "platform/screenshot.h"
+#include "platform/surfaces/screenshot.h"
 #include "text/converters.h"
 
 namespace {

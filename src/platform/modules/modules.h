@@ -1,0 +1,27 @@
+// Two parts of the program live in modules of their own, with the heavy
+// libraries behind them: the video recorder with FFmpeg's, the window with
+// SDL's video and the forty libraries SDL brings. The program opens a
+// module only when it is used, so the show in a terminal never loads them:
+// it starts sooner and holds less memory. A module takes what it needs of
+// the rest of the program from the program's exported names.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/surfaces/presenter.h"
+#include "platform/recording/video_recorder.h"
+
+// True when the environment names a display a window could open on.
+bool displayAvailable();
+
+// The show in a window (window_presenter.h); with `syncToRefresh`, showing
+// a frame waits for the display's refresh.
+std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem);
+
+// A video recorder (video_recorder.h).
+std::unique_ptr<VideoRecording> openVideoRecorder(VideoSetup setup, std::string& problem);
+
+// Each is made by its module, which then stays open for the process's life.
+// A module is looked for beside the program, then where it is installed.
+// Null, with `problem` saying why, when the module cannot be opened.

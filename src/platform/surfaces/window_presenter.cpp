@@ -1,0 +1,235 @@
+#include "platform/surfaces/window_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/signals_blocked.h"
+#include "platform/surfaces/cell_painter.h"
+#include "platform/terminal/keyboard.h"
+
+namespace {
+
+constexpr int picturePitch = cellPictureWidth * 4;
+
+// Where the picture goes in an output of `width` x `height` pixels: the
+// largest whole multiple of its size that fits, centred. An output smaller
+// than the picture shows its middle at its own size.
+SDL_Rect placePicture(int width, int height)
+{
+    const int scale = std::max(1, std::min(width / cellPictureWidth, height / cellPictureHeight));
+    const int w = cellPictureWidth * scale;
+    const int h = cellPictureHeight * scale;
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// True for an OpenGL renderer whose pixels the CPU draws after all (Mesa's
+// rasterisers, on a machine without a GPU or under Xvfb): there it costs
+// several times what SDL's own software renderer does, for the same picture.
+bool drawnByCpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    constexpr unsigned glRenderer = 0x1f01;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(glRenderer)) : nullptr;
+    if (name == nullptr)
+        return false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(name, rasteriser) != nullptr)
+            return true;
+    return false;
+}
+
+bool isAltEnter(const SDL_KeyboardEvent& key)
+{
+    return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+namespace {
+
+bool named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The display SDL tries first.
+std::string displayName()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (named(variable))
+            return std::getenv(variable);
+    return "no display";
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(bool syncToRefresh) : syncRequested(syncToRefresh) {}
+
+WindowPresenter::~WindowPresenter()
+{
+    shutDown();
+}
+
+bool WindowPresenter::fail(const std::string& what)
+{
+    failure = what + ": " + SDL_GetError();
+    shutDown();
+    return false;
+}
+
+bool WindowPresenter::setUp(void (*)(const std::string&))
+{
+    // Quit signals belong to the show; SDL must not turn them into events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The display the environment names and no other: SDL would otherwise
+    // try every driver it has, and some of them talk on standard error.
+    if (!named("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else if (!named("DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    // Full screen on the desktop's own mode: nothing to undo when focus goes.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software renderer draws into the window's own shared-memory
+    // image, not into a texture of yet another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    {
+        // Threads SDL starts for the display inherit a mask that keeps
+        // quit signals on the frame thread.
+        const SignalsBlocked quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail("cannot open a window on " + displayName());
+    }
+    videoStarted = true;
+    // No text input: keys are all the show reads.
+    SDL_StopTextInput();
+
+    window = SDL_CreateWindow(std::string(titleDuringSetUp).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              cellPictureWidth, cellPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED);
+    if (window == nullptr)
+        return fail("cannot open a window");
+    renderer = SDL_CreateRenderer(window, -1, syncRequested ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer != nullptr && drawnByCpu(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr)
+        return fail("cannot draw in the window");
+    SDL_RendererInfo info{};
+    // The software renderer claims a refresh to wait for but never waits
+    // (a window surface has none): it is paced like a terminal.
+    vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+            (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cellPictureWidth,
+                                cellPictureHeight);
+    if (texture == nullptr)
+        return fail("cannot draw in the window");
+    // Cells stay sharp-edged however large they are drawn.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    picture = std::make_unique<std::uint32_t[]>(cellPictureWidth * cellPictureHeight);
+    painted = false;
+    SDL_SetWindowTitle(window, std::string(titleOfTheShow).c_str());
+    return true;
+}
+
+bool WindowPresenter::present(const CellGrid& cells)
+{
+    auto* pixels = reinterpret_cast<std::uint8_t*>(picture.get());
+    const CellRows changed = paintChangedCells(cells, shown, !painted, pixels, picturePitch, PixelLayout::xrgb32);
+    painted = true;
+
+    if (changed.last >= 0) {
+        const SDL_Rect band = {0, changed.first * glyphHeight, cellPictureWidth,
+                               (changed.last - changed.first + 1) * glyphHeight};
+        if (SDL_UpdateTexture(texture, &band, pixels + band.y * picturePitch, picturePitch) != 0)
+            return fail("cannot draw in the window");
+    }
+    // Drawn every frame even when no cell changed: the window's buffers may
+    // catch up with a new window size a frame or two after the event that
+    // announced it.
+    return draw();
+}
+
+bool WindowPresenter::draw()
+{
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
+        return fail("cannot draw in the window");
+    const SDL_Rect place = placePicture(width, height);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, &place) != 0)
+        return fail("cannot draw in the window");
+    SDL_RenderPresent(renderer);
+    return true;
+}
+
+void WindowPresenter::toggleFullScreen()
+{
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+        // Full screen drops the maximised state; it is put back on the way out.
+        maximisedBeforeFullScreen = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+        if (maximisedBeforeFullScreen)
+            SDL_MaximizeWindow(window);
+    }
+}
+
+PresenterInput WindowPresenter::poll()
+{
+    bool escape = false;
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                quit = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE)
+                escape = true;
+            else if (isAltEnter(event.key) && event.key.repeat == 0)
+                toggleFullScreen();
+            break;
+        default:
+            break;
+        }
+    }
+    // An Escape that came with a quit still counts, as on the terminal.
+    if (escape)
+        return PresenterInput::escape;
+    return quit || quitRequested() ? PresenterInput::quit : PresenterInput::none;
+}
+
+void WindowPresenter::shutDown()
+{
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    if (videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted = false;
+}

@@ -1,0 +1,53 @@
+// The show in a window of its own, through SDL video: every cell painted
+// with the console font and colours into a 640x600 picture, which is scaled
+// by the largest whole factor that fits and centred on black. Escape ends
+// the show, Alt+Enter toggles full screen, closing the window quits.
+// It lives in a module with SDL behind it, which the program opens only for
+// a window (modules.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/surfaces/presenter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class WindowPresenter final : public Presenter {
+public:
+    // With `syncToRefresh`, showing a frame waits for the display's
+    // refresh (or SDL's stand-in for it); without, it never waits.
+    explicit WindowPresenter(bool syncToRefresh);
+    ~WindowPresenter() override;
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // Starts SDL video and opens the window maximised.
+    bool setUp(void (*say)(const std::string& line)) override;
+    bool present(const CellGrid& cells) override;
+    PresenterInput poll() override;
+    // Closes the window and stops SDL video.
+    void shutDown() override;
+    bool pacedByDisplay() const override { return vsync; }
+
+private:
+    bool fail(const std::string& what);
+    bool draw();
+    void toggleFullScreen();
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool videoStarted = false;
+    bool syncRequested;
+    bool vsync = false;
+    bool maximisedBeforeFullScreen = false;
+    // The picture as last painted, and the grid it shows: only cells that
+    // differ from `shown` are painted again.
+    std::unique_ptr<std::uint32_t[]> picture;
+    CellGrid shown{};
+    bool painted = false;  // false until the whole picture has been painted once
+};

@@ -1,0 +1,373 @@
+#include "platform/terminal/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/surfaces/presenter.h"
+#include "platform/terminal/terminal_encoder.h"
+
+namespace {
+
+// Save the user's titles on the terminal's title stack, switch to the
+// alternate screen, auto-wrap off, cursor hidden.
+constexpr char takeOver[] = "\x1b[22;0t\x1b[?1049h\x1b[?7l\x1b[?25l";
+// End a synchronized update a crash may have left open, default colours,
+// auto-wrap on, cursor shown, main screen, the user's titles back.
+constexpr char giveBack[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
+static_assert(std::string_view(showTitleText).substr(4, titleOfTheShow.size()) == titleOfTheShow);
+
+// Signals whose default action ends the process, besides the quit requests
+// (SIGINT, SIGTERM, SIGHUP) the keyboard answers and the real-time signals:
+// the terminal is given back first, then the process ends by the same signal.
+constexpr std::array endingSignals = {SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                      SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                      SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
+
+int terminalFd = -1;
+std::optional<TerminalEncoder> encoder;
+
+// Read by the signal handlers, hence plain values written before they are armed.
+volatile std::sig_atomic_t inputHeld = 0;     // the terminal's modes are ours
+volatile std::sig_atomic_t screenTaken = 0;   // the alternate screen is ours
+volatile std::sig_atomic_t wantInput = 0;     // from holdConsoleInput to restoreConsole
+volatile std::sig_atomic_t wantScreen = 0;    // from setupConsole to restoreConsole
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;     // back from a stop: draw everything again
+int heldFd = -1;
+bool haveModes = false;
+termios userModes;
+std::array<struct sigaction, NSIG> previousActions;
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (!(written < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The modes of the show: raw input with Ctrl-C still a signal, reads that
+// return at once with whatever is waiting.
+termios rawModes(termios modes)
+{
+    modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    // ISIG stays: Ctrl-C is the quit request.
+    modes.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+    // Stopping the show from its own keyboard is not offered; Ctrl-Z is read
+    // as a key and ignored.
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Only async-signal-safe calls from here to armSignals: these also run from
+// the signal handlers.
+
+// The user's modes as they are now, then the show's. TCSANOW: keys typed
+// before stay waiting; an Escape among them ends the show after its first frame.
+void holdInput()
+{
+    if (!inputHeld)
+        haveModes = tcgetattr(heldFd, &userModes) == 0;
+    if (haveModes) {
+        const termios raw = rawModes(userModes);
+        tcsetattr(heldFd, TCSANOW, &raw);
+    }
+    inputHeld = 1;
+}
+
+void takeScreen()
+{
+    // Bytes reach the terminal as the encoder wrote them: a line feed only
+    // goes down a row. Not before: the loading lines need their returns.
+    if (haveModes) {
+        termios screen = rawModes(userModes);
+        screen.c_oflag &= ~OPOST;
+        tcsetattr(heldFd, TCSANOW, &screen);
+    }
+    writeAll(heldFd, takeOver, sizeof takeOver - 1);
+    screenTaken = 1;
+}
+
+void giveTerminalBack()
+{
+    if (screenTaken) {
+        screenTaken = 0;
+        writeAll(heldFd, giveBack, sizeof giveBack - 1);
+    }
+    // Keys still unread belong to the show, not to the shell. No waiting for
+    // the output to drain: the modes change nothing about bytes already sent.
+    if (inputHeld) {
+        inputHeld = 0;
+        if (haveModes) {
+            tcflush(heldFd, TCIFLUSH);
+            tcsetattr(heldFd, TCSANOW, &userModes);
+        }
+    }
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void*)
+{
+    // A write into a pipe or socket nobody reads raises SIGPIPE in the
+    // writer itself: the write then fails with EPIPE, and that is answered
+    // where it was made. Sent by someone else, it ends the show like the rest.
+    if (signal == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid())
+        return;
+    giveTerminalBack();
+    // A fault happens again when the handler returns, now reaching the
+    // previous handler (a debugger's or a sanitizer's report). A signal that
+    // was sent, by a process, abort() or the terminal's quit key, is sent
+    // again with its default action, so the process ends by it whoever
+    // else was listening.
+    const bool fault =
+        (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) && info->si_code > 0;
+    if (fault) {
+        sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+        return;
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    raise(signal);
+}
+
+// Back from any stop: the shell had the terminal meanwhile and set its own
+// modes (and a prompt may stand on our screen), so take it over again and
+// draw everything.
+void onContinue(int)
+{
+    const int savedErrno = errno;
+    // The modes first: holding reads the user's modes afresh, before the
+    // screen's own are set.
+    if (wantInput)
+        holdInput();
+    if (wantScreen && !screenTaken) {
+        takeScreen();
+        writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
+    }
+    if (wantScreen)
+        continued = 1;
+    errno = savedErrno;
+}
+
+// A stop asked for by a job-control shell (kill -TSTP): the terminal goes
+// back to the shell while the show is stopped.
+void onStopRequest(int)
+{
+    const int savedErrno = errno;
+    giveTerminalBack();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    // Blocked while its handler runs: the stop comes with the unblocking, and
+    // lasts until SIGCONT, whose handler has taken the terminal again by then.
+    raise(SIGTSTP);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    // With no shell to continue it (an orphaned process group) the stop is
+    // dropped: go on at once.
+    onContinue(SIGCONT);
+    errno = savedErrno;
+}
+
+void onResize(int)
+{
+    resized = 1;
+}
+
+void armSignals()
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+
+    struct sigaction ending {};
+    sigemptyset(&ending.sa_mask);
+    ending.sa_sigaction = onEndingSignal;
+    ending.sa_flags = SA_SIGINFO;
+    const auto endWith = [&ending](int signal) {
+        auto& previous = previousActions[static_cast<std::size_t>(signal)];
+        sigaction(signal, nullptr, &previous);
+        // A signal ignored when the program started stays ignored.
+        if (previous.sa_handler != SIG_IGN)
+            sigaction(signal, &ending, nullptr);
+    };
+    for (const int signal : endingSignals)
+        endWith(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        endWith(signal);
+
+    const auto handle = [](int signal, void (*handler)(int)) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    };
+    handle(SIGWINCH, onResize);
+    handle(SIGTSTP, onStopRequest);
+    handle(SIGCONT, onContinue);
+
+    // Whoever calls exit() leaves a usable terminal too.
+    std::atexit(restoreConsole);
+}
+
+// A terminal that cannot tell its size is taken to fit the grid exactly.
+void terminalSize(int& columns, int& rows)
+{
+    winsize size{};
+    if (ioctl(terminalFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+    } else {
+        columns = frameColumns;
+        rows = frameRows;
+    }
+}
+
+void setTitle(std::string_view title)
+{
+    std::string text = "\x1b]0;";
+    text += title;
+    text += '\a';
+    writeAll(terminalFd, text.data(), text.size());
+}
+
+// Letters a window of another program is unlikely to carry in its title.
+std::string randomTitle()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::srand(static_cast<unsigned>(now.tv_sec * 1000 + now.tv_nsec / 1000000));
+    std::string title(80, ' ');
+    for (char& letter : title)
+        letter = static_cast<char>((std::rand() & 0x31) + 65);
+    return title;
+}
+
+}  // namespace
+
+bool openConsole()
+{
+    // Non-blocking: whatever modes someone leaves the terminal in, a read
+    // of the keyboard never waits.
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    attachConsole(fd);
+    return true;
+}
+
+void attachConsole(int fd)
+{
+    terminalFd = fd;
+    if (!encoder)
+        encoder.emplace();
+}
+
+int consoleFd()
+{
+    return terminalFd;
+}
+
+std::string consoleSizeWarning()
+{
+    if (terminalFd < 0)
+        return {};
+    int columns = 0, rows = 0;
+    terminalSize(columns, rows);
+    if (columns >= frameColumns && rows >= frameRows)
+        return {};
+    return "this terminal has " + std::to_string(columns) + "x" + std::to_string(rows) + " cells; the show needs " +
+           std::to_string(frameColumns) + "x" + std::to_string(frameRows) + " and will be cut";
+}
+
+void holdConsoleInput()
+{
+    if (terminalFd < 0 || wantInput)
+        return;
+    heldFd = terminalFd;
+    armSignals();
+    wantInput = 1;
+    holdInput();
+}
+
+void setupConsole()
+{
+    if (terminalFd < 0)
+        return;
+
+    int columns = 0, rows = 0;
+    terminalSize(columns, rows);
+
+    holdConsoleInput();
+    wantScreen = 1;
+    takeScreen();
+    setTitle(randomTitle());
+    setTitle(titleDuringSetUp);
+    encoder->setTerminalSize(columns, rows);
+}
+
+void setShowTitle()
+{
+    if (terminalFd >= 0)
+        writeAll(terminalFd, showTitleText, sizeof showTitleText - 1);
+}
+
+bool presentCells(const CellGrid& cells)
+{
+    if (terminalFd < 0)
+        return false;
+    if (continued) {
+        continued = 0;
+        resized = 1;
+        encoder->redrawAll();
+    }
+    if (resized) {
+        resized = 0;
+        int columns = 0, rows = 0;
+        terminalSize(columns, rows);
+        encoder->setTerminalSize(columns, rows);
+    }
+    const std::string_view bytes = encoder->encode(cells);
+    return writeAll(terminalFd, bytes.data(), bytes.size());
+}
+
+void restoreConsole()
+{
+    wantScreen = 0;
+    wantInput = 0;
+    giveTerminalBack();
+    if (encoder)
+        encoder->redrawAll();
+}

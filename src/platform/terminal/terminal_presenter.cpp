@@ -1,0 +1,45 @@
+#include "platform/terminal/terminal_presenter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+
+bool TerminalPresenter::setUp(void (*say)(const std::string& line))
+{
+    const std::string warning = consoleSizeWarning();
+    if (!warning.empty())
+        say(warning);
+    setupConsole();
+    setShowTitle();
+    return true;
+}
+
+bool TerminalPresenter::present(const CellGrid& cells)
+{
+    if (presentCells(cells))
+        return true;
+    failure = std::string("the terminal cannot be written to: ") + std::strerror(errno);
+    return false;
+}
+
+PresenterInput TerminalPresenter::poll()
+{
+    // Keys first, so that a waiting Escape is consumed even when a signal
+    // came too.
+    if (escapePressed())
+        return PresenterInput::escape;
+    return quitRequested() ? PresenterInput::quit : PresenterInput::none;
+}
+
+void TerminalPresenter::waitForInput(PaceClock::time_point until)
+{
+    waitForKey(until);
+}
+
+void TerminalPresenter::shutDown()
+{
+    restoreConsole();
+}

@@ -1,7 +1,0 @@
-// What the video module shows the program (see modules.h).
-#include "platform/video_recorder.h"
-
-extern "C" __attribute__((visibility("default"))) VideoRecording* quorvalentiVideoRecorder(const VideoSetup* setup)
-{
-    return new VideoRecorder(*setup);
-}
