@@ -1,5 +1,6 @@
 #include "program/startup.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -55,7 +56,10 @@ void progressDot()
 // line of its own.
 void endLoadingLine()
 {
-    if (lineOpen && isatty(STDOUT_FILENO)) {
+    // A terminal that has read nothing for a second (flow control, a frozen
+    // emulator) is not waited for.
+    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+    if (lineOpen && isatty(STDOUT_FILENO) && poll(&writable, 1, 1000) == 1 && (writable.revents & POLLOUT)) {
         std::printf("\n");
         std::fflush(stdout);
     }

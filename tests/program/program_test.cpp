@@ -389,6 +389,41 @@ TEST_F(Program, TerminalGoneEndsTheShow)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+// A terminal that reads nothing (flow control, a frozen emulator) keeps the
+// show waiting to write; signals and Escape still end it, and the terminal
+// is given back whenever it reads again.
+TEST_F(Program, AFrozenTerminalStillHearsSignalsAndKeys)
+{
+    const struct {
+        const char* what;
+        int signal;  // or 0 to type Escape
+        int status;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, 1},
+        {"SIGINT", SIGINT, 1},
+        {"SIGHUP", SIGHUP, 1},
+        {"Escape", 0, 0},
+    };
+    for (const auto& ending : cases) {
+        SCOPED_TRACE(ending.what);
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        pty.freeze();
+        // Long enough for the kernel's buffer to fill and the show to wait.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (ending.signal)
+            kill(show, ending.signal);
+        else
+            pty.type("\x1b");
+        EXPECT_EQ(exitStatus(show), ending.status);
+        pty.thaw();
+        expectTerminalGivenBack(pty, before, pty.output(), 80, 50);
+    }
+}
+
 // Keys typed while loading are not echoed (an Escape would show as ^[ on
 // the loading line) and still reach the show; after it, the shell's prompt
 // begins a line of its own.

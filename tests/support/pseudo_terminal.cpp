@@ -48,6 +48,10 @@ void PseudoTerminal::readAll()
 {
     char buffer[65536];
     while (!stop) {
+        if (frozen) {
+            std::this_thread::sleep_for(step);
+            continue;
+        }
         pollfd ready{controller, POLLIN, 0};
         if (poll(&ready, 1, 10) <= 0 || !(ready.revents & POLLIN))
             continue;

@@ -25,6 +25,10 @@ public:
     // Waits until the program's side has something to read: typed keys pass
     // through the kernel on their own time.
     void waitUntilReadable();
+    // The emulator stops reading (a frozen terminal): what the program
+    // writes piles up until the kernel takes no more, and it waits.
+    void freeze() { frozen = true; }
+    void thaw() { frozen = false; }
     // The emulator goes away: its side is closed, and the program's side is
     // hung up.
     void hangUp();
@@ -38,5 +42,6 @@ private:
     std::mutex lock;
     std::string received;
     std::atomic<bool> stop{false};
+    std::atomic<bool> frozen{false};
     std::thread reader;
 };

@@ -51,21 +51,63 @@ bool haveModes = false;
 termios userModes;
 std::array<struct sigaction, NSIG> previousActions;
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// How long giving the terminal back waits for a terminal that reads nothing
+// (flow control, a frozen emulator) before the output it has not taken is
+// dropped to make room: the program ends regardless.
+constexpr int giveBackWaitMs = 1000;
+
+// Asked while the terminal takes no more output: true ends the wait (a quit
+// signal, Escape). Set by setupConsole; never asked from a signal handler.
+bool (*interruptWait)() = nullptr;
+
+long long monotonicMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+enum class Written {
+    all,
+    interrupted,  // `interrupted` said to stop waiting
+    timedOut,
+    failed,       // errno says why
+};
+
+// Writes all of `data`, waiting while the terminal takes no more, until
+// `limitMs` has passed (-1: no limit). Every signal and every key that comes
+// meanwhile asks `interrupted` (when there is one) whether to stop waiting.
+// Async-signal-safe when `interrupted` is null.
+Written writeAll(int fd, const char* data, std::size_t size, int limitMs = -1, bool (*interrupted)() = nullptr)
+{
+    const long long deadline = limitMs < 0 ? 0 : monotonicMs() + limitMs;
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd ready{fd, POLLOUT, 0};
-            poll(&ready, 1, -1);
-        } else if (!(written < 0 && errno == EINTR)) {
-            return false;
+            continue;
         }
+        if (written < 0 && errno == EINTR) {
+            if (interrupted && interrupted())
+                return Written::interrupted;
+            continue;
+        }
+        if (!(written < 0 && errno == EAGAIN))
+            return Written::failed;
+        int waitMs = -1;
+        if (limitMs >= 0) {
+            waitMs = static_cast<int>(deadline - monotonicMs());
+            if (waitMs <= 0)
+                return Written::timedOut;
+        }
+        pollfd ready{fd, static_cast<short>(POLLOUT | (interrupted ? POLLIN : 0)), 0};
+        const int events = poll(&ready, 1, waitMs);
+        const bool signalOrKey = events < 0 ? errno == EINTR : events > 0 && (ready.revents & POLLIN);
+        if (interrupted && signalOrKey && interrupted())
+            return Written::interrupted;
     }
-    return true;
+    return Written::all;
 }
 
 // The modes of the show: raw input with Ctrl-C still a signal, reads that
@@ -108,7 +150,7 @@ void takeScreen()
         screen.c_oflag &= ~OPOST;
         tcsetattr(heldFd, TCSANOW, &screen);
     }
-    writeAll(heldFd, takeOver, sizeof takeOver - 1);
+    writeAll(heldFd, takeOver, sizeof takeOver - 1, giveBackWaitMs);
     screenTaken = 1;
 }
 
@@ -116,7 +158,12 @@ void giveTerminalBack()
 {
     if (screenTaken) {
         screenTaken = 0;
-        writeAll(heldFd, giveBack, sizeof giveBack - 1);
+        // A terminal that has read nothing for a while gets the give-back
+        // instead of the rest of a frame, whenever it reads again.
+        if (writeAll(heldFd, giveBack, sizeof giveBack - 1, giveBackWaitMs) == Written::timedOut) {
+            tcflush(heldFd, TCOFLUSH);
+            writeAll(heldFd, giveBack, sizeof giveBack - 1, 0);
+        }
     }
     // Keys still unread belong to the show, not to the shell. No waiting for
     // the output to drain: the modes change nothing about bytes already sent.
@@ -167,7 +214,7 @@ void onContinue(int)
         holdInput();
     if (wantScreen && !screenTaken) {
         takeScreen();
-        writeAll(heldFd, showTitleText, sizeof showTitleText - 1);
+        writeAll(heldFd, showTitleText, sizeof showTitleText - 1, giveBackWaitMs);
     }
     if (wantScreen)
         continued = 1;
@@ -260,7 +307,7 @@ void setTitle(std::string_view title)
     std::string text = "\x1b]0;";
     text += title;
     text += '\a';
-    writeAll(terminalFd, text.data(), text.size());
+    writeAll(terminalFd, text.data(), text.size(), -1, interruptWait);
 }
 
 // Letters a window of another program is unlikely to carry in its title.
@@ -322,10 +369,11 @@ void holdConsoleInput()
     holdInput();
 }
 
-void setupConsole()
+void setupConsole(bool (*interrupted)())
 {
     if (terminalFd < 0)
         return;
+    interruptWait = interrupted;
 
     int columns = 0, rows = 0;
     terminalSize(columns, rows);
@@ -341,7 +389,7 @@ void setupConsole()
 void setShowTitle()
 {
     if (terminalFd >= 0)
-        writeAll(terminalFd, showTitleText, sizeof showTitleText - 1);
+        writeAll(terminalFd, showTitleText, sizeof showTitleText - 1, -1, interruptWait);
 }
 
 bool presentCells(const CellGrid& cells)
@@ -360,7 +408,19 @@ bool presentCells(const CellGrid& cells)
         encoder->setTerminalSize(columns, rows);
     }
     const std::string_view bytes = encoder->encode(cells);
-    return writeAll(terminalFd, bytes.data(), bytes.size());
+    switch (writeAll(terminalFd, bytes.data(), bytes.size(), -1, interruptWait)) {
+    case Written::all:
+        return true;
+    case Written::interrupted:
+    case Written::timedOut:
+        // The rest of the frame is dropped; what the terminal shows is
+        // no longer known.
+        encoder->redrawAll();
+        return true;
+    case Written::failed:
+        break;
+    }
+    return false;
 }
 
 void restoreConsole()

@@ -26,17 +26,22 @@ void holdConsoleInput();
 
 // Takes the terminal over: its alternate screen, raw input with Ctrl-C still
 // a signal, no auto-wrap, no cursor, and the set-up titles. Does nothing
-// when no terminal is attached.
-void setupConsole();
+// when no terminal is attached. From here on, while the terminal takes no
+// more output, every signal and key that comes asks `interrupted` whether
+// to stop waiting; then the rest of that output is dropped.
+void setupConsole(bool (*interrupted)() = nullptr);
 
 // The title the show runs under.
 void setShowTitle();
 
-// Shows a grid; false when it could not be written.
+// Shows a grid; false when it could not be written. A wait that
+// `interrupted` ended drops the rest of the grid, which counts as shown.
 bool presentCells(const CellGrid& cells);
 
 // Gives the terminal back as it was found: main screen, cursor, colours,
 // auto-wrap, input modes and title. Safe to call again, and at any time.
+// A terminal that reads nothing gets a second to take it, then its unread
+// output is dropped in favour of the give-back.
 // Until then a stop (SIGTSTP) gives it back for as long as it lasts, and the
 // next grid after SIGCONT is drawn whole.
 void restoreConsole();

@@ -3,16 +3,34 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
+
+namespace {
+
+// An Escape read while a frame waited for the terminal, for the next poll.
+bool escapeWhileWriting = false;
+
+// Whether to stop waiting for a terminal that takes no more output: the
+// user is leaving.
+bool userLeaving()
+{
+    if (escapePressed())
+        escapeWhileWriting = true;
+    return escapeWhileWriting || quitRequested();
+}
+
+}  // namespace
 
 bool TerminalPresenter::setUp(void (*say)(const std::string& line))
 {
     const std::string warning = consoleSizeWarning();
     if (!warning.empty())
         say(warning);
-    setupConsole();
+    escapeWhileWriting = false;
+    setupConsole(userLeaving);
     setShowTitle();
     return true;
 }
@@ -29,7 +47,7 @@ PresenterInput TerminalPresenter::poll()
 {
     // Keys first, so that a waiting Escape is consumed even when a signal
     // came too.
-    if (escapePressed())
+    if (std::exchange(escapeWhileWriting, false) || escapePressed())
         return PresenterInput::escape;
     return quitRequested() ? PresenterInput::quit : PresenterInput::none;
 }
