@@ -3,11 +3,13 @@
 #include <span>
 #include <string>
 
+#include "platform/terminal/standard_streams.h"
 #include "program/options.h"
 #include "program/startup.h"
 
 int main(int argc, char** argv)
 {
+    openStandardStreams();
     const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
     Options options;
     std::string problem;

@@ -71,8 +71,10 @@ public:
     }
     ~RecordDirectory() { fs::remove_all(path); }
 
-    // Starts the program here, without a terminal, its output into files.
-    pid_t launch(std::vector<std::string> arguments, const std::string& program = QUORVALENTI_PROGRAM) const
+    // Starts the program here, without a terminal, its output into files,
+    // with the standard descriptors in `closed` closed instead.
+    pid_t launch(std::vector<std::string> arguments, const std::string& program = QUORVALENTI_PROGRAM,
+                 std::vector<int> closed = {}) const
     {
         arguments.insert(arguments.begin(), "quorvalenti");
         std::vector<char*> argv;
@@ -90,6 +92,8 @@ public:
         dup2(nothing, STDIN_FILENO);
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        for (const int fd : closed)
+            close(fd);
         if (chdir(path.c_str()) == 0)
             execv(program.c_str(), argv.data());
         _exit(127);
@@ -622,7 +626,9 @@ TEST_F(Record, FailuresLeaveNoFile)
         {"missing/show.mp4", "cannot write in missing", false},
         {"notadir/show.mp4", "cannot write in notadir", false},
         {"notadir/show.cast", "cannot write in notadir", false},
+        {"adir.mp4", "cannot write adir.mp4: it is a directory", false},
     };
+    fs::create_directory(directory.path / "adir.mp4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Outcome run = directory.run({"--record", c.file, "--record-seconds", "0:0.1"});
@@ -632,7 +638,37 @@ TEST_F(Record, FailuresLeaveNoFile)
         EXPECT_EQ(run.out.find("loading") == std::string::npos, c.beforeLoading);
     }
     fs::remove(directory.path / "notadir");
+    fs::remove(directory.path / "adir.mp4");
     EXPECT_EQ(directory.made(), std::vector<std::string>{});
+}
+
+// With standard error (or all three standard streams) closed, the recording
+// still gets a descriptor of its own: no progress line lands in it.
+TEST_F(Record, ClosedStandardStreamsNeverReceiveTheRecording)
+{
+    const struct {
+        const char* name;
+        std::vector<int> closed;
+    } cases[] = {
+        {"show.cast", {STDERR_FILENO}},
+        {"show.mkv", {STDERR_FILENO}},
+        {"show.mp4", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child =
+            directory.launch({"--record", c.name, "--record-seconds", "1:1.5"}, QUORVALENTI_PROGRAM, c.closed);
+        EXPECT_EQ(directory.collect(child).status, 0);
+        const fs::path file = directory.path / c.name;
+        if (std::string(c.name).ends_with(".cast")) {
+            EXPECT_TRUE(readFile(file).starts_with("{\"version\": 2")) << readFile(file).substr(0, 80);
+        } else {
+            auto video = probeStream(file, "v:0", "codec_name,nb_read_frames");
+            EXPECT_EQ(video["codec_name"], "h264");
+            EXPECT_EQ(video["nb_read_frames"], "30");
+        }
+        fs::remove(file);
+    }
 }
 
 // A program without its video module (nor one installed) says so in one
@@ -657,6 +693,19 @@ TEST_F(Record, WithoutTheVideoModule)
     fs::remove_all(alone);
     fs::remove(directory.path / "show.cast");
     EXPECT_EQ(directory.made(), std::vector<std::string>{});
+}
+
+// The longest name a file may have is a name a recording may have: the
+// temporary file beside it fits too.
+TEST_F(Record, TheLongestFileNameIsANameToRecordTo)
+{
+    const long longest = pathconf(directory.path.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 5);
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 5, 'n') + ".cast";
+    const Outcome run = directory.run({"--record", name, "--record-seconds", "0:0.1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(directory.made(), std::vector<std::string>{name});
+    fs::remove(directory.path / name);
 }
 
 // The program itself is linked against neither SDL nor FFmpeg: their

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -53,16 +54,25 @@ std::string PartialFile::create()
     const std::filesystem::path target(targetPath);
     if (target.filename().empty())
         return "cannot write " + targetPath + ": not a file name";
-    // A hidden name, so that a file browser does not offer the half file.
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".partial-XXXXXX";
+    // Refused now rather than at the final rename, after all the work.
+    struct stat existing {};
+    if (lstat(targetPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return "cannot write " + targetPath + ": it is a directory";
+    // A hidden name, so that a file browser does not offer the half file,
+    // cut short where the target's own name leaves no room for the
+    // additions: the temporary name fits wherever the target does.
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    constexpr std::string_view prefix = ".", suffix = ".partial-XXXXXX";
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    const auto additions = static_cast<long>(prefix.size() + suffix.size());
+    const std::size_t room = longest > additions ? static_cast<std::size_t>(longest - additions) : 64;
+    std::string hidden(prefix);
+    hidden += target.filename().string().substr(0, room);
+    hidden += suffix;
     std::string name = (target.parent_path() / hidden).string();
     const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (fd < 0)
         return "cannot write in " + directory + ": " + std::strerror(errno);
-    }
     // mkstemp makes it private; the finished file gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
