@@ -207,7 +207,7 @@ std::string chooseSurface(Options& options)
     const std::string noTerminal = "the show needs a terminal, and this process has none";
     switch (options.surface) {
     case Surface::terminal:
-        return openConsole() ? "" : noTerminal;
+        return openConsole() ? consoleUnfit() : noTerminal;
     case Surface::window:
         return displayAvailable() ? "" : "the window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
     case Surface::automatic:
@@ -215,7 +215,7 @@ std::string chooseSurface(Options& options)
     }
     if (openConsole()) {
         options.surface = Surface::terminal;
-        return "";
+        return consoleUnfit();
     }
     if (displayAvailable()) {
         options.surface = Surface::window;
@@ -271,7 +271,7 @@ int runOrThrow(const Options& given)
         if (window) {
             status = play(*window, options);
         } else {
-            TerminalPresenter terminal;
+            TerminalPresenter terminal(!options.ascii);
             status = play(terminal, options);
         }
         endLoadingLine();

@@ -231,8 +231,38 @@ void expectTerminalGivenBack(const PseudoTerminal& pty, const termios& before, s
     EXPECT_GT(restored, output.rfind("\x1b]0;"));
 }
 
+// Sets or clears environment variables for the programs launched while it
+// lives, and puts them back afterwards.
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char*, const char*>> changes)
+    {
+        for (const auto& [name, value] : changes) {
+            const char* before = std::getenv(name);
+            saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
 class Program : public testing::Test {
 protected:
+    // The terminal and the locale the tests expect, whatever the machine has.
+    Environment terminal{{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
     ShowDirectory directory;
 
     // Starts the show in a fresh 80x50 terminal and, once it shows a frame,
@@ -508,6 +538,51 @@ TEST_F(Program, RedirectedStandardOutputHoldsOnlyTheLoadingText)
     EXPECT_EQ(pty.output().find("Quorvalenti by"), std::string::npos);
 }
 
+// A dumb terminal is refused before loading; a locale that is not UTF-8 is
+// named in one line, and the show goes on (in "ascii" nothing is said).
+TEST_F(Program, TerminalTypeAndLocaleAreHeeded)
+{
+    const struct {
+        const char* what;
+        const char* term;
+        const char* locale;
+        bool ascii;
+        int status;
+        const char* says;  // or "" for nothing
+    } cases[] = {
+        {"dumb", "dumb", "C.UTF-8", false, 1, "TERM=dumb"},
+        {"TERM unset", nullptr, "C.UTF-8", false, 0, ""},
+        {"C locale", "xterm", "C", false, 0, "not UTF-8"},
+        {"C locale, ascii", "xterm", "C", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Environment environment{{"TERM", c.term}, {"LC_ALL", c.locale}};
+        PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        std::vector<std::string> arguments = {"--silent"};
+        if (c.ascii)
+            arguments.push_back("ascii");
+        const pid_t show = launch(&pty, directory, arguments);
+        if (c.status == 0) {
+            ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+            pty.type("\x1b");
+        }
+        EXPECT_EQ(exitStatus(show), c.status);
+        const std::string output = pty.output();
+        std::string message = readFile(directory.stderrFile());
+        if (message.starts_with('\n'))
+            message.erase(0, 1);
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), *c.says ? 1 : 0) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        if (c.status == 0)
+            expectTerminalGivenBack(pty, before, output, 80, 50);
+        else
+            EXPECT_EQ(output.find("loading"), std::string::npos) << "refused after loading";
+    }
+}
+
 TEST_F(Program, SmallTerminalIsReportedOnceThenShownInPart)
 {
     PseudoTerminal pty(80, 24);
@@ -526,34 +601,6 @@ TEST_F(Program, SmallTerminalIsReportedOnceThenShownInPart)
     EXPECT_NE(message.find("80x50"), std::string::npos) << message;
     expectTerminalGivenBack(pty, before, pty.output(), 80, 24);
 }
-
-// Sets or clears environment variables for the programs launched while it
-// lives, and puts them back afterwards.
-class Environment {
-public:
-    Environment(std::initializer_list<std::pair<const char*, const char*>> changes)
-    {
-        for (const auto& [name, value] : changes) {
-            const char* before = std::getenv(name);
-            saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~Environment()
-    {
-        for (const auto& [name, value] : saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
 
 TEST_F(Program, WithoutASurfaceNothingRuns)
 {

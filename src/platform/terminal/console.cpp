@@ -1,6 +1,8 @@
 #include "platform/terminal/console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -345,6 +347,29 @@ void attachConsole(int fd)
 int consoleFd()
 {
     return terminalFd;
+}
+
+std::string consoleUnfit()
+{
+    // An unset TERM says nothing about the terminal; every emulator in use
+    // understands what the show sends.
+    const char* term = std::getenv("TERM");
+    if (term && std::string_view(term) == "dumb")
+        return "this terminal (TERM=dumb) cannot move the cursor or show colours, and the show needs both";
+    return {};
+}
+
+std::string consoleCharsetWarning()
+{
+    // The user's own locale, asked without making it the program's.
+    const locale_t users = newlocale(LC_CTYPE_MASK, "", nullptr);
+    const std::string charset = users ? nl_langinfo_l(CODESET, users) : "ANSI_X3.4-1968";
+    if (users)
+        freelocale(users);
+    if (charset == "UTF-8")
+        return {};
+    return "the locale's character set is " + charset +
+           ", not UTF-8: the shade characters need a UTF-8 terminal (\"ascii\" needs none)";
 }
 
 std::string consoleSizeWarning()

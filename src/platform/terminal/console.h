@@ -15,8 +15,15 @@ void attachConsole(int fd);
 // The attached terminal, or -1.
 int consoleFd();
 
+// One line when the terminal named by TERM cannot show the show at all (a
+// dumb terminal), else "".
+std::string consoleUnfit();
+
 // A one-line warning when the terminal is smaller than the grid, else "".
 std::string consoleSizeWarning();
+// A one-line warning when the locale's character set is not UTF-8, in which
+// the shade characters are sent, else "".
+std::string consoleCharsetWarning();
 
 // Takes the terminal's input over (raw, no echo, Ctrl-C still a signal)
 // without touching its screen: keys typed while the show loads wait for it

@@ -26,9 +26,9 @@ bool userLeaving()
 
 bool TerminalPresenter::setUp(void (*say)(const std::string& line))
 {
-    const std::string warning = consoleSizeWarning();
-    if (!warning.empty())
-        say(warning);
+    for (const std::string& warning : {consoleSizeWarning(), shades ? consoleCharsetWarning() : std::string()})
+        if (!warning.empty())
+            say(warning);
     escapeWhileWriting = false;
     setupConsole(userLeaving);
     setShowTitle();
