@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +73,10 @@ public:
     ~RecordDirectory() { fs::remove_all(path); }
 
     // Starts the program here, without a terminal, its output into files,
-    // with the standard descriptors in `closed` closed instead.
+    // with the standard descriptors in `closed` closed instead, and files
+    // limited to `fileSizeLimit` bytes.
     pid_t launch(std::vector<std::string> arguments, const std::string& program = QUORVALENTI_PROGRAM,
-                 std::vector<int> closed = {}) const
+                 std::vector<int> closed = {}, rlim_t fileSizeLimit = RLIM_INFINITY) const
     {
         arguments.insert(arguments.begin(), "quorvalenti");
         std::vector<char*> argv;
@@ -94,6 +96,8 @@ public:
         dup2(errFd, STDERR_FILENO);
         for (const int fd : closed)
             close(fd);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
         if (chdir(path.c_str()) == 0)
             execv(program.c_str(), argv.data());
         _exit(127);
@@ -706,6 +710,44 @@ TEST_F(Record, TheLongestFileNameIsANameToRecordTo)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(directory.made(), std::vector<std::string>{name});
     fs::remove(directory.path / name);
+}
+
+// Waits until the hidden partial file beside the target holds more than
+// `bytes`; false when it never does.
+bool partialFileGrows(const fs::path& directory, std::uintmax_t bytes)
+{
+    for (int waited = 0; waited < 60000; waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+            if (entry.path().filename().string().find(".partial-") != std::string::npos &&
+                entry.file_size() > bytes)
+                return true;
+    }
+    return false;
+}
+
+// Any signal that ends the program removes the partial file first; a file
+// size limit fails the recording with one line instead of ending it.
+TEST_F(Record, EndingSignalsAndSizeLimitsLeaveNoFile)
+{
+    for (const int signal : {SIGUSR1, SIGPIPE, SIGALRM, SIGQUIT, SIGXFSZ}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t child = directory.launch({"--record", "show.mp4"});
+        EXPECT_TRUE(partialFileGrows(directory.path, 100000));
+        kill(child, signal);
+        EXPECT_EQ(directory.collect(child).status, 128 + signal);
+        EXPECT_EQ(directory.made(), std::vector<std::string>{});
+    }
+    for (const char* name : {"show.mp4", "show.cast"}) {
+        SCOPED_TRACE(name);
+        const pid_t child = directory.launch({"--record", name, "--record-seconds", "40:60"}, QUORVALENTI_PROGRAM,
+                                             {}, 200000);
+        const Outcome run = directory.collect(child);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(directory.made(), std::vector<std::string>{});
+    }
 }
 
 // The program itself is linked against neither SDL nor FFmpeg: their

@@ -6,11 +6,14 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/process_signals.h"
 
 namespace {
 
@@ -35,6 +38,32 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending)
         if (std::tolower(static_cast<unsigned char>(tail[i])) != ending[i])
             return false;
     return true;
+}
+
+// The partial file of the moment, for the ending signals: a plain copy of
+// its name, complete before it is marked there.
+std::array<char, 4096> pendingPath;
+volatile std::sig_atomic_t pending = 0;
+
+void removePending()
+{
+    if (pending) {
+        pending = 0;
+        unlink(pendingPath.data());
+    }
+}
+
+// Only one partial file at a time is looked after; the show makes one.
+void lookAfter(const std::string& path)
+{
+    static const bool registered = (atEndingSignal(removePending), true);
+    (void)registered;
+    if (path.size() >= pendingPath.size())
+        return;
+    pending = 0;
+    path.copy(pendingPath.data(), path.size());
+    pendingPath[path.size()] = '\0';
+    pending = 1;
 }
 
 }  // namespace
@@ -79,11 +108,13 @@ std::string PartialFile::create()
     fchmod(fd, 0666 & ~mask);
     close(fd);
     partialPath = std::move(name);
+    lookAfter(partialPath);
     return {};
 }
 
 std::string PartialFile::commit()
 {
+    pending = 0;
     if (std::rename(partialPath.c_str(), targetPath.c_str()) != 0) {
         const std::string problem = "cannot write " + targetPath + ": " + std::strerror(errno);
         abandon();
@@ -95,6 +126,7 @@ std::string PartialFile::commit()
 
 void PartialFile::abandon()
 {
+    pending = 0;
     if (!partialPath.empty())
         unlink(partialPath.c_str());
     partialPath.clear();

@@ -23,7 +23,9 @@ bool recordingFormatOf(std::string_view path, RecordingFormat& format);
 // A file written under a temporary name beside its target (so that the
 // final rename stays on one file system) and renamed to the target when
 // complete. Until then, and if anything fails, nothing is under the target's
-// name; the temporary file goes when the object does, unless committed.
+// name; the temporary file goes when the object does, unless committed, or
+// when a signal ends the process. From the first one on, a write beyond
+// the file size limit fails (EFBIG) instead of ending the process.
 class PartialFile {
 public:
     explicit PartialFile(std::string target) : targetPath(std::move(target)) {}

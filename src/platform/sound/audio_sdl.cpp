@@ -7,7 +7,7 @@
 #include <dlfcn.h>
 
 #include "platform/sound/audio_output.h"
-#include "platform/signals_blocked.h"
+#include "platform/process_signals.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/sound/audio_output.h"
-#include "platform/signals_blocked.h"
+#include "platform/process_signals.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/process_signals.h"
 #include "platform/surfaces/cell_painter.h"
 
 namespace {
@@ -18,26 +19,6 @@ namespace {
 struct PngFile {
     int fd;
     int error = 0;
-};
-
-// A write beyond the file size limit fails with EFBIG instead of ending
-// the process; the previous action comes back afterwards.
-class IgnoredSignal {
-public:
-    explicit IgnoredSignal(int signal) : number(signal)
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(number, &ignore, &previous);
-    }
-    ~IgnoredSignal() { sigaction(number, &previous, nullptr); }
-    IgnoredSignal(const IgnoredSignal&) = delete;
-    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-
-private:
-    int number;
-    struct sigaction previous {};
 };
 
 void writeBytes(png_structp png, png_bytep data, png_size_t size)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/signals_blocked.h"
+#include "platform/process_signals.h"
 #include "platform/surfaces/cell_painter.h"
 #include "platform/terminal/keyboard.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process_signals.h"
 #include "platform/surfaces/presenter.h"
 #include "platform/terminal/terminal_encoder.h"
 
@@ -31,13 +32,6 @@ constexpr char giveBack[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[
 constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
 static_assert(std::string_view(showTitleText).substr(4, titleOfTheShow.size()) == titleOfTheShow);
 
-// Signals whose default action ends the process, besides the quit requests
-// (SIGINT, SIGTERM, SIGHUP) the keyboard answers and the real-time signals:
-// the terminal is given back first, then the process ends by the same signal.
-constexpr std::array endingSignals = {SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
-                                      SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                      SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
-
 int terminalFd = -1;
 std::optional<TerminalEncoder> encoder;
 
@@ -51,7 +45,6 @@ volatile std::sig_atomic_t continued = 0;     // back from a stop: draw everythi
 int heldFd = -1;
 bool haveModes = false;
 termios userModes;
-std::array<struct sigaction, NSIG> previousActions;
 
 // How long giving the terminal back waits for a terminal that reads nothing
 // (flow control, a frozen emulator) before the output it has not taken is
@@ -178,32 +171,6 @@ void giveTerminalBack()
     }
 }
 
-void onEndingSignal(int signal, siginfo_t* info, void*)
-{
-    // A write into a pipe or socket nobody reads raises SIGPIPE in the
-    // writer itself: the write then fails with EPIPE, and that is answered
-    // where it was made. Sent by someone else, it ends the show like the rest.
-    if (signal == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid())
-        return;
-    giveTerminalBack();
-    // A fault happens again when the handler returns, now reaching the
-    // previous handler (a debugger's or a sanitizer's report). A signal that
-    // was sent, by a process, abort() or the terminal's quit key, is sent
-    // again with its default action, so the process ends by it whoever
-    // else was listening.
-    const bool fault =
-        (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) && info->si_code > 0;
-    if (fault) {
-        sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
-        return;
-    }
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
-    raise(signal);
-}
-
 // Back from any stop: the shell had the terminal meanwhile and set its own
 // modes (and a prompt may stand on our screen), so take it over again and
 // draw everything.
@@ -260,21 +227,8 @@ void armSignals()
         return;
     armed = true;
 
-    struct sigaction ending {};
-    sigemptyset(&ending.sa_mask);
-    ending.sa_sigaction = onEndingSignal;
-    ending.sa_flags = SA_SIGINFO;
-    const auto endWith = [&ending](int signal) {
-        auto& previous = previousActions[static_cast<std::size_t>(signal)];
-        sigaction(signal, nullptr, &previous);
-        // A signal ignored when the program started stays ignored.
-        if (previous.sa_handler != SIG_IGN)
-            sigaction(signal, &ending, nullptr);
-    };
-    for (const int signal : endingSignals)
-        endWith(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        endWith(signal);
+    // A signal that ends the process gives the terminal back first.
+    atEndingSignal(giveTerminalBack);
 
     const auto handle = [](int signal, void (*handler)(int)) {
         struct sigaction action {};
