@@ -1,7 +1,6 @@
 #include "engine3d/mesh.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -204,36 +203,6 @@ private:
     int lineNumber = 0;
 };
 
-// A triangle whose corners do not all lie on one line. Differences of int
-// coordinates fit 33 bits; their products are compared in double, which
-// at worst takes a triangle a few units from a line for a line.
-bool drawable(const MeshObject& object, int face)
-{
-    const int a = object.faceA[face];
-    const int b = object.faceB[face];
-    const int c = object.faceC[face];
-    const auto edge = [&object, a](int to) {
-        return std::array<double, 3>{static_cast<double>(object.x[to]) - object.x[a],
-                                     static_cast<double>(object.y[to]) - object.y[a],
-                                     static_cast<double>(object.z[to]) - object.z[a]};
-    };
-    const auto [bx, by, bz] = edge(b);
-    const auto [cx, cy, cz] = edge(c);
-    return by * cz != bz * cy || bz * cx != bx * cz || bx * cy != by * cx;
-}
-
-bool hasDrawableTriangle(const Mesh& mesh)
-{
-    for (const MeshObject& object : mesh.objects) {
-        for (int j = 0; j < object.faceCount(); ++j) {
-            if (drawable(object, j)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 MeshLoadResult loadMeshText(Mesh& mesh, std::string_view text, std::string_view name)
@@ -255,18 +224,7 @@ MeshLoadResult loadMesh(Mesh& mesh, const char* path)
     if (!reason.empty()) {
         return {MeshLoadStatus::cannotOpen, std::string(path) + ": cannot read: " + reason};
     }
-    Mesh read;
-    const MeshLoadResult result =
-        loadMeshText(read, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
-    if (!result) {
-        return result;
-    }
-    if (!hasDrawableTriangle(read)) {
-        return {MeshLoadStatus::malformed,
-                std::string(path) + ": no triangle to draw (none whose corners are off one line)"};
-    }
-    mesh = std::move(read);
-    return {};
+    return loadMeshText(mesh, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 void buildVertexFaces(MeshObject& object)

@@ -92,9 +92,10 @@ struct MeshLoadResult {
 // Reads the mesh file at path into mesh. The per-frame arrays (screenX,
 // screenY, depth) and the vertex-face lists are sized here, so nothing is
 // allocated while drawing. On failure mesh is left as it was. Besides what
-// the reader rejects, a file is refused when it is not a regular file, is
-// larger than 16 MB, or holds no triangle that can be drawn (one whose
-// corners do not all lie on one line): it is meant to be shown.
+// the reader rejects, a file is refused when it is not a regular file or is
+// larger than 16 MB. A well-formed file with nothing to draw (no objects, no
+// triangles, or only triangles whose corners lie on one line) loads as what
+// it holds; whether that is worth showing is the caller's to say.
 [[nodiscard]] MeshLoadResult loadMesh(Mesh& mesh, const char* path);
 
 // The same reader over the bytes of a whole mesh file; name stands for the

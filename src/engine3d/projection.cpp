@@ -1,17 +1,30 @@
 #include "engine3d/projection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/trig_tables.h"
 
 namespace {
 
-// Beyond these a vertex is pulled in, still in float, before it becomes an
-// int: what projects further out lies near or behind the camera plane, and
-// the drawing arithmetic could not hold it.
-constexpr float largestOffset = 4096.0f;
-constexpr float nearestDepth = 16383.0f;
-constexpr float farthestDepth = -16384.0f;
+// Truncation toward zero, into 64 bits: the float is first held within 2^40,
+// which keeps the conversion defined and leaves exact every value an int can
+// hold, and its difference from an int centre.
+constexpr float truncationReach = 1099511627776.0f;  // 2^40
+
+std::int64_t truncated(float value)
+{
+    return static_cast<std::int64_t>(std::clamp(value, -truncationReach, truncationReach));
+}
+
+// A vertex far away, or near or behind the camera plane, can project beyond
+// the int range: it gets the nearer end of that range.
+int saturated(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -41,7 +54,7 @@ void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, in
             const float z2 = y1 * sinA + z1 * cosA;
             const float zc = z2 - static_cast<float>(cameraDistance);
 
-            object.depth[i] = static_cast<int>(std::clamp(zc, farthestDepth, nearestDepth));
+            object.depth[i] = saturated(truncated(zc));
             if (zc == 0.0f) {
                 // On the camera plane there is no projection; depth 0 keeps
                 // every triangle through this vertex from being drawn.
@@ -50,10 +63,8 @@ void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, in
                 continue;
             }
             // The quotient is truncated before it is taken from the centre.
-            const float offsetX = std::clamp(x2 * -256.0f / zc, -largestOffset, largestOffset);
-            const float offsetY = std::clamp(y2 * -256.0f / zc, -largestOffset, largestOffset);
-            object.screenX[i] = centreX - static_cast<int>(offsetX);
-            object.screenY[i] = centreY - static_cast<int>(offsetY);
+            object.screenX[i] = saturated(centreX - truncated(x2 * -256.0f / zc));
+            object.screenY[i] = saturated(centreY - truncated(y2 * -256.0f / zc));
         }
     }
 }

@@ -9,10 +9,9 @@
 // 256 about (centreX, centreY). Writes screenX, screenY and depth.
 // A vertex exactly on the camera plane gets depth 0 (so no triangle through
 // it is drawn) and lands on the centre.
-// Whatever the model coordinates, every column and row lies within 4096 of
-// the centre and every depth within -16384..16383, what the normals and the
-// rasterizers' 16.16 arithmetic hold when the centre lies within -4095..4095:
-// a vertex that would project further out (near or behind the camera plane,
-// or far away) is pulled in to those bounds.
+// Depth, column and row are truncated toward zero, the quotient before it is
+// taken from the centre. A value beyond the int range (a vertex far away, or
+// near or behind the camera plane) becomes the nearer end of that range; the
+// normals and the rasterizers take any int.
 void projectMesh(Mesh& mesh, int angleA, int angleB, int angleC, int centreX, int centreY,
                  int cameraDistance);

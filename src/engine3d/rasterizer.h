@@ -5,8 +5,9 @@
 // a pixel is written only where the stored depth is less than the new one
 // (an equal depth loses). Rows are walked top to bottom, the bottom row of a
 // triangle is never drawn, and everything is clipped to the 80x50 frame.
-// Columns, rows and depths must lie within -16384..16383, so that their
-// differences fit 16.16.
+// Any int is taken for any argument. A depth beyond -32768..32767 does not
+// fit the DepthBuffer's 16.16: a pixel nearer than that range is stored as
+// its nearest value, and one farther is never drawn.
 #pragma once
 
 #include <cstdint>

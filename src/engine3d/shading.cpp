@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -20,12 +21,21 @@ Normal projectedFaceNormal(const MeshObject& object, int face)
 Normal faceNormal(int columnA, int rowA, int depthA, int columnB, int rowB, int depthB,
                   int columnC, int rowC, int depthC)
 {
-    const int bColumn = columnB - columnA;
-    const int bRow = rowB - rowA;
-    const int bDepth = depthB - depthA;
-    const int cColumn = columnC - columnA;
-    const int cRow = rowC - rowA;
-    const int cDepth = depthC - depthA;
+    std::int64_t bColumn = std::int64_t{columnB} - columnA;
+    std::int64_t bRow = std::int64_t{rowB} - rowA;
+    std::int64_t bDepth = std::int64_t{depthB} - depthA;
+    std::int64_t cColumn = std::int64_t{columnC} - columnA;
+    std::int64_t cRow = std::int64_t{rowC} - rowA;
+    std::int64_t cDepth = std::int64_t{depthC} - depthA;
+    // Two products of spans below 2^31 differ by less than 2^63.
+    constexpr std::int64_t longestSpan = std::numeric_limits<std::int32_t>::max();
+    const auto tooLong = [](std::int64_t span) { return span > longestSpan || span < -longestSpan; };
+    if (tooLong(bColumn) || tooLong(bRow) || tooLong(bDepth) || tooLong(cColumn) || tooLong(cRow) ||
+        tooLong(cDepth)) {
+        for (std::int64_t* span : {&bColumn, &bRow, &bDepth, &cColumn, &cRow, &cDepth}) {
+            *span /= 2;
+        }
+    }
     return {bRow * cDepth - bDepth * cRow,
             bDepth * cColumn - bColumn * cDepth,
             bColumn * cRow - bRow * cColumn};
@@ -71,9 +81,10 @@ void computeEnvCoords(MeshObject& object)
 bool faceVisible(int columnA, int rowA, int depthA, int columnB, int rowB, int depthB,
                  int columnC, int rowC, int depthC)
 {
-    // Clockwise on screen (rows grow downward), or degenerate.
-    const int facing = (columnB - columnA) * (rowC - rowA) - (rowB - rowA) * (columnC - columnA);
-    if (facing < 0) {
+    // Clockwise on screen (rows grow downward), or degenerate: the normal's
+    // depth component, exact for any corners but the farthest apart.
+    const Normal normal = faceNormal(columnA, rowA, depthA, columnB, rowB, depthB, columnC, rowC, depthC);
+    if (normal.z < 0) {
         return false;
     }
     if (depthA >= 0 || depthB >= 0 || depthC >= 0) {
@@ -93,13 +104,14 @@ bool faceVisible(int columnA, int rowA, int depthA, int columnB, int rowB, int d
 int faceShade(const Mesh& mesh, int object, int face)
 {
     const Normal normal = projectedFaceNormal(mesh.objects[object], face);
-    // The squared length is formed in 64 bits: large triangles overflow 32.
-    const std::int64_t squared = std::int64_t{normal.x} * normal.x +
-                                 std::int64_t{normal.y} * normal.y +
-                                 std::int64_t{normal.z} * normal.z;
-    double length = std::sqrt(static_cast<double>(squared));
+    // The squared length in double: exact for every triangle of the show,
+    // and beyond 64 bits for the largest normals.
+    const double x = static_cast<double>(normal.x);
+    const double y = static_cast<double>(normal.y);
+    const double z = static_cast<double>(normal.z);
+    double length = std::sqrt(x * x + y * y + z * z);
     if (length == 0.0) {
         length = 1.0;
     }
-    return static_cast<int>(255.0 * normal.z / length);
+    return static_cast<int>(255.0 * z / length);
 }

@@ -3,14 +3,19 @@
 // they are, recomputed every frame from the current projection.
 #pragma once
 
+#include <cstdint>
+
 #include "engine3d/mesh.h"
 
 struct Normal {
-    int x, y, z;  // column, row and depth components
+    std::int64_t x, y, z;  // column, row and depth components
 };
 
-// The cross product (B - A) x (C - A) of a triangle's projected corners, in
-// 32-bit integer arithmetic.
+// The cross product (B - A) x (C - A) of a triangle's projected corners,
+// exact in 64 bits while every edge spans less than 2^31 in each coordinate,
+// as every triangle of the show does by far. Longer edges, which only corners
+// toward opposite ends of the int range make, are halved first so that the
+// products still fit; the normal keeps its direction closely.
 Normal faceNormal(int columnA, int rowA, int depthA, int columnB, int rowB, int depthB,
                   int columnC, int rowC, int depthC);
 

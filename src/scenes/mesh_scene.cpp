@@ -1,5 +1,8 @@
 #include "scenes/mesh_scene.h"
 
+#include <array>
+#include <utility>
+
 #include "core/data_files.h"
 #include "core/trig_tables.h"
 #include "engine3d/projection.h"
@@ -20,13 +23,47 @@ constexpr int cameraDistance = 1000;
 
 Image meshTexture;  // 256x256, the environment map of the first material
 
+// A triangle whose corners do not all lie on one line. Differences of int
+// coordinates fit 33 bits; their products are compared in double, which
+// at worst takes a triangle a few units from a line for a line.
+bool drawable(const MeshObject& object, int face)
+{
+    const int a = object.faceA[face];
+    const int b = object.faceB[face];
+    const int c = object.faceC[face];
+    const auto edge = [&object, a](int to) {
+        return std::array<double, 3>{static_cast<double>(object.x[to]) - object.x[a],
+                                     static_cast<double>(object.y[to]) - object.y[a],
+                                     static_cast<double>(object.z[to]) - object.z[a]};
+    };
+    const auto [bx, by, bz] = edge(b);
+    const auto [cx, cy, cz] = edge(c);
+    return by * cz != bz * cy || bz * cx != bx * cz || bx * cy != by * cx;
+}
+
+bool hasDrawableTriangle(const Mesh& mesh)
+{
+    for (const MeshObject& object : mesh.objects)
+        for (int j = 0; j < object.faceCount(); ++j)
+            if (drawable(object, j))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 std::string loadMeshScene()
 {
-    const MeshLoadResult loaded = loadMesh(sceneMesh, dataFilePath(meshFileName).c_str());
+    const std::string path = dataFilePath(meshFileName);
+    Mesh mesh;
+    const MeshLoadResult loaded = loadMesh(mesh, path.c_str());
     if (!loaded)
         return loaded.message;
+    // The scene is the mesh: a file that reads well but holds nothing to
+    // draw would leave a blank scene where the show expects one.
+    if (!hasDrawableTriangle(mesh))
+        return path + ": no triangle to draw (none whose corners are off one line)";
+    sceneMesh = std::move(mesh);
     meshTexture = decodePcx(meshTexturePcx);
     // Only the first material is textured; objects of any other are drawn flat.
     if (sceneMesh.materialCount() > 0)

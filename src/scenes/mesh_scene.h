@@ -8,7 +8,9 @@
 #include <string>
 
 // Reads the mesh file and gives its first material the built-in texture.
-// Returns "" when loaded, else one line naming the file and what is wrong.
+// Returns "" when loaded, else one line naming the file and what is wrong:
+// what the reader refuses, or a mesh without a triangle to draw (none whose
+// corners are off one line). On failure sceneMesh is left as it was.
 std::string loadMeshScene();
 void meshScene(FrameBuffer& frame, DepthBuffer& depth, float ticks);
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "text/block_walk.h"
 
@@ -324,7 +325,18 @@ void ShadeConverter::buildTable(int /*flags*/)
 {
     table.reset();
     table.reset(new std::uint16_t[tableCells]);
-    buildShadeTable(table.get());
+    // The short road reaches this class's own cellFor cells. A converter
+    // derived from it may answer otherwise, so it is asked colour by colour
+    // through the virtual slot.
+    if (typeid(*this) == typeid(ShadeConverter)) {
+        buildShadeTable(table.get());
+        return;
+    }
+    std::uint16_t* cell = table.get();
+    for (int r = 0; r < 64; ++r)
+        for (int g = 0; g < 64; ++g)
+            for (int b = 0; b < 64; ++b)
+                *cell++ = cellFor(r, g, b);
 }
 
 void ShadeConverter::convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,

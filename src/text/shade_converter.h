@@ -15,7 +15,9 @@ public:
 
     // red, green and blue on the 0-63 scale.
     std::uint16_t cellFor(int red, int green, int blue) const override;
-    // flags are ignored.
+    // flags are ignored. Every cell is cellFor's for its colour, through the
+    // virtual slot: a converter derived from this one with a cellFor of its
+    // own gets a table of its own cells.
     void buildTable(int flags) override;
 
     void convert1x1(const std::uint32_t* frame, const ConvertRect& rect, int stride,

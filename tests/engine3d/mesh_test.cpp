@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,38 +338,50 @@ TEST_F(MeshFile, OnlyRegularFilesUpTo16MegabytesAreRead)
     }
 }
 
-// A file the reader takes, with nothing in it to draw, is an error of the file.
-TEST_F(MeshFile, NothingToDrawIsRefused)
+// A well-formed file loads as what it holds, even when there is nothing in
+// it to draw: an empty mesh is a mesh. Refusing it is for whoever shows it.
+TEST_F(MeshFile, WellFormedFilesLoadWhatTheyHoldEvenWithNothingToDraw)
 {
+    // The example with its texts changed: all three corners at one point.
+    std::string exampleOnAPoint = oneTriangle;
+    for (const char* coordinate : {"10\n20\n30\n", "-40\n50\n-60\n", "70\n80\n90\n"})
+        exampleOnAPoint.replace(exampleOnAPoint.find(coordinate), std::string(coordinate).size(), "0\n0\n0\n");
     const std::string noise = "\x93\x07\xfe~q\n\x01\xc4 ";
+    using Counts = std::pair<int, int>;  // vertices, triangles of one object
     const struct {
         const char* what;
         std::string text;
-        bool drawable;
+        int materials;
+        std::vector<Counts> objects;
     } cases[] = {
-        {"random bytes", noise, false},
-        {"negative counts", "-5\n-3\n", false},
-        {"no objects", "0\n0\n", false},
-        {"no vertices, no triangles", "1\n0\n-7\n0\n", false},
-        {"one vertex thrice", "1\n0\n1\n5\n5\n5\n1\n0\n0\n0\n", false},
-        {"corners on a line", "1\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n", false},
+        {"the example", oneTriangle, 1, {{3, 1}}},
+        {"the example on one point", exampleOnAPoint, 1, {{3, 1}}},
+        {"random bytes: no objects, no materials", noise, 0, {}},
+        {"negative counts", "-5\n-3\n", 0, {}},
+        {"no objects", "0\n0\n", 0, {}},
+        {"materials only", "0\n2\n1 a\n1\n2\n3\na.pcx\n2 b\n4\n5\n6\nb.pcx\n", 2, {}},
+        {"zero counts", "1\n0\n0\n0\n", 0, {{0, 0}}},
+        {"no vertices, no triangles", "1\n0\n-7\n0\n", 0, {{0, 0}}},
+        {"a textured object of no vertices and no triangles", "1\n1\n1 a\n0\n0\n0\na.pcx\n0\no\n0\n1\n", 1,
+         {{0, 0}}},
+        {"one vertex thrice", "1\n0\n1\n5\n5\n5\n1\n0\n0\n0\n", 0, {{1, 1}}},
+        {"corners on a line", "1\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n", 0, {{3, 1}}},
         {"a line in the first object, a triangle in the second",
-         "2\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n3\n0\n0\n0\n1\n0\n0\n0\n1\n0\n1\n0\n1\n2\n", true},
-        {"the example", oneTriangle, true},
+         "2\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n3\n0\n0\n0\n1\n0\n0\n0\n1\n0\n1\n0\n1\n2\n", 0,
+         {{3, 1}, {3, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path, std::ios::binary) << c.text;
-        Mesh mesh;
+        Mesh mesh = loaded(oneTriangle);  // replaced whole by what is read
         const MeshLoadResult result = loadMesh(mesh, path.c_str());
-        if (c.drawable) {
-            EXPECT_TRUE(result) << result.message;
-            continue;
-        }
-        EXPECT_EQ(result.status, MeshLoadStatus::malformed);
-        EXPECT_EQ(result.message.rfind(path + ": ", 0), 0u) << result.message;
-        EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
-        EXPECT_EQ(mesh.objectCount(), 0);
+        ASSERT_TRUE(result) << result.message;
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(mesh.materialCount(), c.materials);
+        std::vector<Counts> objects;
+        for (const MeshObject& object : mesh.objects)
+            objects.emplace_back(object.vertexCount(), object.faceCount());
+        EXPECT_EQ(objects, c.objects);
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,13 +46,13 @@ const ProjectionCase projectionCases[] = {
     {"angles wrap", {100, 0, 0}, 1024, 2048, 1024, 15, 25, -1000},
     {"on the camera plane", {0, 0, 1000}, 0, 0, 0, 40, 25, 0},
     {"behind the camera", {100, 0, 1500}, 0, 0, 0, 91, 25, 500},
-    // What would land beyond what the drawing arithmetic holds is pulled in:
-    // columns and rows to 4096 from the centre, depths to -16384..16383.
-    {"beside the camera plane", {1000, 0, 999}, 0, 0, 0, 40 - 4096, 25, -1},
-    {"just behind the camera plane", {0, -100, 1001}, 0, 0, 0, 40, 25 - 4096, 1},
-    {"the largest coordinate", {INT_MAX, INT_MAX, 999}, 0, 0, 0, 40 - 4096, 25 - 4096, -1},
-    {"far away", {0, 0, INT_MIN}, 0, 0, 0, 40, 25, -16384},
-    {"far behind", {INT_MIN, 0, INT_MAX}, 0, 0, 0, 40 - 256, 25, 16383},
+    // Near the camera plane, behind it and far away the formula still holds.
+    {"beside the camera plane", {1000, 0, 999}, 0, 0, 0, 40 - 256000, 25, -1},
+    {"just behind the camera plane", {0, -100, 1001}, 0, 0, 0, 40, 25 - 25600, 1},
+    {"far behind", {INT_MIN, 0, INT_MAX}, 0, 0, 0, 40 - 256, 25, 2147482624},
+    // Beyond the int range: the nearer end of it.
+    {"the largest coordinate", {INT_MAX, INT_MAX, 999}, 0, 0, 0, INT_MIN, INT_MIN, -1},
+    {"far away", {0, 0, INT_MIN}, 0, 0, 0, 40, 25, INT_MIN},
 };
 
 class Projection : public ::testing::TestWithParam<ProjectionCase> {
@@ -83,19 +86,143 @@ TEST_P(Projection, LandsOnTheExpectedColumnRowAndDepth)
     }
 }
 
+// The formula as it stands, for comparison: single-precision rotation and
+// division, then each value truncated toward zero where an int holds it and
+// the nearer end of the int range where none does.
+struct Projected {
+    int column, row, depth;
+    bool operator==(const Projected&) const = default;
+};
+
+int truncatedToInt(double value)
+{
+    const double truncatedValue = std::trunc(value);
+    if (truncatedValue < INT_MIN)
+        return INT_MIN;
+    if (truncatedValue > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(truncatedValue);
+}
+
+Projected projectedByFormula(int x, int y, int z, int angleA, int angleB, int angleC, int centreX,
+                             int centreY, int cameraDistance)
+{
+    const float sA = sinTable[angleA & 1023], cA = cosTable[angleA & 1023];
+    const float sB = sinTable[angleB & 1023], cB = cosTable[angleB & 1023];
+    const float sC = sinTable[angleC & 1023], cC = cosTable[angleC & 1023];
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
+    const float x1 = fx * cC - fy * sC;
+    const float y1 = fx * sC + fy * cC;
+    const float x2 = x1 * cB - fz * sB;
+    const float z1 = x1 * sB + fz * cB;
+    const float y2 = y1 * cA - z1 * sA;
+    const float z2 = y1 * sA + z1 * cA;
+    const float zc = z2 - static_cast<float>(cameraDistance);
+    if (zc == 0.0f)
+        return {centreX, centreY, 0};
+    const float offsetX = x2 * -256.0f / zc;
+    const float offsetY = y2 * -256.0f / zc;
+    return {truncatedToInt(centreX - std::trunc(static_cast<double>(offsetX))),
+            truncatedToInt(centreY - std::trunc(static_cast<double>(offsetY))), truncatedToInt(zc)};
+}
+
+// Seeded random vertices of every size, many far out, near the camera plane
+// or behind it, projected at random angles: every one lands where the
+// formula puts it.
+TEST(ProjectionFormula, EveryVertexGetsTheFormulasValues)
+{
+    buildTrigTables();
+    std::mt19937 random(20261214);
+    const auto coordinate = [&random](int kind) {
+        switch (kind) {
+        case 0:
+            return std::uniform_int_distribution<int>(-300, 300)(random);
+        case 1:
+            return std::uniform_int_distribution<int>(-100000, 100000)(random);
+        case 2:
+            return std::uniform_int_distribution<int>(INT_MIN, INT_MAX)(random);
+        default:
+            return 1000 + std::uniform_int_distribution<int>(-3, 3)(random);  // at the camera plane
+        }
+    };
+    constexpr int meshes = 60;
+    constexpr int vertices = 3000;
+    int beyondOldBounds = 0;
+    int beyondInt = 0;
+    for (int m = 0; m < meshes; ++m) {
+        Mesh mesh;
+        MeshObject& object = mesh.objects.emplace_back();
+        for (int i = 0; i < vertices; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+            object.x.push_back(coordinate(kind == 3 ? 0 : kind));
+            object.y.push_back(coordinate(kind == 3 ? 0 : kind));
+            object.z.push_back(coordinate(kind));
+        }
+        for (std::vector<int>* array : {&object.screenX, &object.screenY, &object.depth})
+            array->assign(vertices, 0);
+        const int angleA = std::uniform_int_distribution<int>(0, 1023)(random);
+        const int angleB = std::uniform_int_distribution<int>(0, 1023)(random);
+        const int angleC = std::uniform_int_distribution<int>(0, 1023)(random);
+        const int cameraDistance = m % 3 == 0 ? 1000 : std::uniform_int_distribution<int>(-5000, 5000)(random);
+        projectMesh(mesh, angleA, angleB, angleC, 40, 25, cameraDistance);
+        for (int i = 0; i < vertices; ++i) {
+            const Projected expected = projectedByFormula(object.x[i], object.y[i], object.z[i], angleA, angleB,
+                                                          angleC, 40, 25, cameraDistance);
+            const Projected got{object.screenX[i], object.screenY[i], object.depth[i]};
+            ASSERT_EQ(got, expected) << "vertex (" << object.x[i] << ", " << object.y[i] << ", " << object.z[i]
+                                     << ") angles " << angleA << ", " << angleB << ", " << angleC
+                                     << " camera " << cameraDistance << ": got " << got.column << ", "
+                                     << got.row << ", " << got.depth << " for " << expected.column << ", "
+                                     << expected.row << ", " << expected.depth;
+            beyondOldBounds += std::abs(std::int64_t{got.column} - 40) > 4096 ||
+                               std::abs(std::int64_t{got.row} - 25) > 4096 || got.depth < -16384 ||
+                               got.depth > 16383;
+            beyondInt += got.column == INT_MIN || got.column == INT_MAX || got.row == INT_MIN ||
+                         got.row == INT_MAX || got.depth == INT_MIN || got.depth == INT_MAX;
+        }
+    }
+    // The draw reaches far: a good share lies beyond what the frame could
+    // use, some beyond the int range.
+    EXPECT_GT(beyondOldBounds, meshes * vertices / 10);
+    EXPECT_GT(beyondInt, 100);
+}
+
 // Meshes of any coordinates the reader takes go through the whole drawing
-// path, near the camera plane and far from it, with no arithmetic beyond int
-// (which the sanitizer build checks) and every projection within bounds.
-TEST(ProjectionBounds, ExtremeMeshesDrawWithinTheArithmetic)
+// path, near the camera plane and far from it: every projected value reaches
+// the normals and the rasterizers with no arithmetic beyond its type (which
+// the sanitizer build checks) and nothing drawn outside the two buffers.
+TEST(ProjectionBounds, ExtremeMeshesDrawWithinTheBuffers)
 {
     buildTrigTables();
     static const std::vector<std::uint32_t> texture(textureSide * textureSide, 0x336699);
-    static FrameBuffer frame;
-    static DepthBuffer depth;
+    // Guard words on both sides of each buffer.
+    struct Guarded {
+        std::array<std::uint32_t, 64> beforeFrame;
+        FrameBuffer frame;
+        std::array<std::uint32_t, 64> afterFrame;
+        std::array<std::int32_t, 64> beforeDepth;
+        DepthBuffer depth;
+        std::array<std::int32_t, 64> afterDepth;
+    };
+    static Guarded buffers;
+    constexpr std::uint32_t guard = 0x5a5a5a5a;
+    buffers.beforeFrame.fill(guard);
+    buffers.afterFrame.fill(guard);
+    buffers.beforeDepth.fill(static_cast<std::int32_t>(guard));
+    buffers.afterDepth.fill(static_cast<std::int32_t>(guard));
+    const auto guardsHold = [&] {
+        const auto holds = [](const auto& words) {
+            return std::all_of(words.begin(), words.end(),
+                               [](auto word) { return static_cast<std::uint32_t>(word) == guard; });
+        };
+        return holds(buffers.beforeFrame) && holds(buffers.afterFrame) && holds(buffers.beforeDepth) &&
+               holds(buffers.afterDepth);
+    };
+
     const int big = INT_MAX;
     const std::vector<std::array<int, 3>> corners = {
         {big, 0, 0}, {0, big, 0}, {0, 0, big}, {-big, -big, -big}, {3000, -3000, 990}, {-3000, 3000, 1010},
-        {990, 0, 990}, {0, 1010, 1000},
+        {990, 0, 990}, {0, 1010, 1000}, {INT_MIN, 5, 999}, {7, INT_MIN, 1001}, {100, -100, 0},
     };
     Mesh mesh;
     mesh.materials.resize(1);
@@ -127,21 +254,26 @@ TEST(ProjectionBounds, ExtremeMeshesDrawWithinTheArithmetic)
         }
         buildVertexFaces(object);
     }
+    int farOut = 0;
     for (int angle = 0; angle < 1024; angle += 37) {
         for (const int camera : {1000, 1}) {
             projectMesh(mesh, angle, angle * 3, angle * 5, 40, 25, camera);
             for (MeshObject& object : mesh.objects) {
-                for (int i = 0; i < object.vertexCount(); ++i) {
-                    ASSERT_LE(std::abs(object.screenX[i] - 40), 4096);
-                    ASSERT_LE(std::abs(object.screenY[i] - 25), 4096);
-                    ASSERT_TRUE(object.depth[i] >= -16384 && object.depth[i] <= 16383) << object.depth[i];
-                }
+                for (int i = 0; i < object.vertexCount(); ++i)
+                    farOut += std::abs(std::int64_t{object.screenX[i]} - 40) > 4096;
                 computeEnvCoords(object);
+                for (int i = 0; i < static_cast<int>(object.u.size()); ++i) {
+                    ASSERT_TRUE(object.u[i] >= 0 && object.u[i] <= 64) << object.u[i];
+                    ASSERT_TRUE(object.v[i] >= 0 && object.v[i] <= 64) << object.v[i];
+                }
             }
-            depth.fill(INT32_MIN);
-            renderMesh(mesh, frame, depth, 0.5f, 1.0f, 0.5f, true);
+            buffers.depth.fill(INT32_MIN);
+            renderMesh(mesh, buffers.frame, buffers.depth, 0.5f, 1.0f, 0.5f, true);
+            renderMesh(mesh, buffers.frame, buffers.depth, 2.0f, 1.0f, 0.0f, false);
+            ASSERT_TRUE(guardsHold()) << "angle " << angle << ", camera " << camera;
         }
     }
+    EXPECT_GT(farOut, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SpotValues, Projection, ::testing::ValuesIn(projectionCases),

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,95 @@ TEST_F(Rasterizer, TextureCoordinatesWrap)
     // Through the triangle filler as well.
     textured({10, 10, -9, 20, 10, -9, 10, 20, -9}, {300, -1, 300, -1, 300, -1});
     EXPECT_EQ(pixel(12, 12), texel(44, 255));
+}
+
+// A triangle reaching past -16384..16383 is walked in 64 bits. Texel
+// coordinates shifted by a multiple of 256 name the same texels, so every
+// triangle drawn both ways must give the same pixels and depths.
+TEST_F(Rasterizer, WideWalkDrawsWhatTheNarrowOneDraws)
+{
+    std::mt19937 random(1214);
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    FrameBuffer narrowFrame{};
+    DepthBuffer narrowDepth{};
+    narrowDepth.fill(clearDepth);
+    int drawn = 0;
+    for (int t = 0; t < 400; ++t) {
+        std::array<int, 9> corners;
+        std::array<int, 6> uv;
+        for (int k = 0; k < 3; ++k) {
+            corners[k * 3] = between(-120, 200);
+            corners[k * 3 + 1] = between(-80, 130);
+            corners[k * 3 + 2] = between(-3000, -1);
+            uv[k * 2] = between(-300, 300);
+            uv[k * 2 + 1] = between(-300, 300);
+        }
+        drawTexturedTriangle(corners[0], corners[1], corners[2], corners[3], corners[4], corners[5],
+                             corners[6], corners[7], corners[8], uv[0], uv[1], uv[2], uv[3], uv[4], uv[5],
+                             texture, narrowFrame, narrowDepth);
+        const int shift = 256 * between(70, 100) * (between(0, 1) ? 1 : -1);  // past 16383
+        textured(corners, {uv[0] + shift, uv[1] - shift, uv[2] + shift, uv[3] - shift, uv[4] + shift,
+                           uv[5] - shift});
+        ASSERT_EQ(frame, narrowFrame) << "triangle " << t;
+        ASSERT_EQ(depth, narrowDepth) << "triangle " << t;
+    }
+    for (std::uint32_t p : frame)
+        drawn += p != 0;
+    EXPECT_GT(drawn, framePixels / 2);
+}
+
+// Corners anywhere in the int range: the frame lies deep inside the triangle
+// (10^9 or more from every edge) and is covered whole; depths beyond what
+// 16.16 holds are nearest at its largest value and never drawn when farther.
+TEST_F(Rasterizer, TrianglesAtTheEndsOfTheIntRangeClipToTheFrame)
+{
+    const struct {
+        const char* what;
+        int depth;
+        bool drawn;
+        std::int32_t stored;
+    } cases[] = {
+        {"in front", -1000, true, -1000 * 65536},
+        {"too near for 16.16", 40000, true, INT32_MAX},
+        {"nearest end", INT_MAX, true, INT32_MAX},
+        {"too far for 16.16", -40000, false, clearDepth},
+        {"farthest end", INT_MIN, false, clearDepth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int z = c.depth;
+        for (bool withTexture : {false, true}) {
+            SetUp();
+            const std::array<int, 9> corners = {INT_MIN, INT_MIN, z, INT_MAX, 0, z, INT_MIN, INT_MAX, z};
+            withTexture ? textured(corners, {7, 9, 7, 9, 7, 9}) : flat(corners, red);
+            const std::uint32_t colour = withTexture ? texel(7, 9) : red;
+            for (int i = 0; i < framePixels; ++i) {
+                ASSERT_EQ(frame[i], c.drawn ? colour : 0u) << i;
+                ASSERT_EQ(depth[i], c.stored) << i;
+            }
+        }
+    }
+    // Depths from one end of the range to the other, across the frame.
+    flat({INT_MIN, INT_MIN, INT_MIN, INT_MAX, 0, INT_MAX, INT_MIN, INT_MAX, 0}, red);
+    textured({INT_MAX, INT_MIN, INT_MAX, INT_MIN, 5, INT_MIN, 40, INT_MAX, -5}, {INT_MIN, INT_MAX, 0, 0, INT_MAX, INT_MIN});
+}
+
+TEST_F(Rasterizer, SpansAtTheEndsOfTheIntRangeKeepTheirUnclippedValues)
+{
+    // Steps of 1 in depth and -1 in v from the ends of the range: at column 0
+    // the depth is 0 and v is -1 (texel row 255).
+    drawFlatSpan(INT_MIN, INT_MAX, INT_MIN, INT_MAX, 0, red, frame, depth);
+    drawTexturedSpan(INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 49 * frameColumns,
+                     texture, frame, depth);
+    for (int column = 0; column < frameColumns; ++column) {
+        EXPECT_EQ(pixel(column, 0), red);
+        EXPECT_EQ(depthAt(column, 0), column);
+        EXPECT_EQ(pixel(column, 49), texel(0, 255));
+        EXPECT_EQ(depthAt(column, 49), column);
+    }
+    EXPECT_EQ(drawnRows(), (std::vector<int>{0, 49}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <set>
 
 #include "core/trig_tables.h"
@@ -16,12 +18,22 @@ TEST(FaceNormal, IsTheCrossProductOfTheTwoEdgesFromA)
 {
     const struct {
         Point a, b, c;
-        int x, y, z;
+        std::int64_t x, y, z;
     } cases[] = {
         {{0, 0, -1000}, {10, 0, -1000}, {0, 10, -1000}, 0, 0, 100},
         {{0, 0, -1000}, {10, 0, -1000}, {0, 10, -990}, 0, -100, 100},
         {{1, 2, 3}, {4, 6, 5}, {7, 1, 11}, 34, -12, -27},
         {{5, 5, 5}, {5, 5, 5}, {9, 1, 3}, 0, 0, 0},
+        // Past 32 bits, exact in 64.
+        {{0, 0, -1000}, {100000, 0, -1000}, {0, 100000, -1000}, 0, 0, 10000000000},
+        {{0, 0, 0}, {INT_MAX, 0, 0}, {0, INT_MAX, 0}, 0, 0, std::int64_t{INT_MAX} * INT_MAX},
+        {{0, 0, 0}, {INT_MAX, 0, -INT_MAX}, {0, INT_MAX, 0}, std::int64_t{INT_MAX} * INT_MAX, 0,
+         std::int64_t{INT_MAX} * INT_MAX},
+        // Edges of 2^32 - 1 are halved first: the direction stays.
+        {{INT_MIN, INT_MIN, -1}, {INT_MAX, INT_MIN, -1}, {INT_MIN, INT_MAX, -1}, 0, 0,
+         std::int64_t{INT_MAX} * INT_MAX},
+        {{INT_MIN, INT_MIN, -1}, {INT_MIN, INT_MAX, -1}, {INT_MAX, INT_MIN, -1}, 0, 0,
+         -std::int64_t{INT_MAX} * INT_MAX},
     };
     for (const auto& c : cases) {
         const Normal n = faceNormal(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2], c.c[0],
@@ -53,6 +65,14 @@ TEST(FaceVisible, AcceptsClockwiseTrianglesInFrontAndNotWhollyOutside)
         {"all rows above 0", {0, -5, -9}, {4, -9, -9}, {9, -1, -9}, false},
         {"one row at 255", {0, 255, -9}, {9, 300, -9}, {0, 400, -9}, true},
         {"all rows past 255", {0, 256, -9}, {9, 300, -9}, {0, 400, -9}, false},
+        // W past 32 bits, and W at the ends of the int range.
+        {"clockwise, W = 2.5e9", {0, 0, -9}, {50000, 0, -9}, {0, 50000, -9}, true},
+        {"anticlockwise, W = -2.5e9", {0, 0, -9}, {0, 50000, -9}, {50000, 0, -9}, false},
+        {"clockwise across the int range", {INT_MIN, INT_MIN, -9}, {INT_MAX, INT_MIN, -9}, {INT_MIN, INT_MAX, -9},
+         true},
+        {"anticlockwise across the int range", {INT_MIN, INT_MIN, -9}, {INT_MIN, INT_MAX, -9},
+         {INT_MAX, INT_MIN, -9}, false},
+        {"depths at the ends", {0, 0, INT_MIN}, {1, 0, INT_MIN}, {0, 1, -1}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,6 +96,10 @@ TEST(FaceShade, IsTheDepthComponentOfTheUnitNormalTimes255)
         {{5, 5, -9}, {5, 5, -9}, {5, 5, -9}, 0},                // no length
         // Squares past the 32-bit range.
         {{0, 0, -16000}, {16000, 0, -16000}, {0, 16000, -16000}, 255},
+        // Normals past 32 bits, squares past 64.
+        {{INT_MIN, INT_MIN, -1}, {INT_MAX, INT_MIN, -1}, {INT_MIN, INT_MAX, -1}, 255},
+        {{INT_MIN, INT_MIN, -1}, {INT_MIN, INT_MAX, -1}, {INT_MAX, INT_MIN, -1}, -255},
+        {{0, 0, INT_MIN}, {INT_MAX, 0, INT_MIN}, {0, INT_MAX, -1}, 180},
     };
     for (const auto& c : cases) {
         Mesh mesh;

@@ -490,6 +490,14 @@ TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
         {"mesh as a directory", "vor_lek.3DS.ork", [](const fs::path& p) { fs::create_directory(p); }, "directory"},
         {"mesh of nothing", "vor_lek.3DS.ork", [](const fs::path& p) { std::ofstream(p) << "-5\n-3\n"; },
          "no triangle"},
+        {"mesh of no objects", "vor_lek.3DS.ork", [](const fs::path& p) { std::ofstream(p) << "0\n0\n"; },
+         "vor_lek.3DS.ork: no triangle to draw (none whose corners are off one line)\n"},
+        {"mesh of a material only", "vor_lek.3DS.ork",
+         [](const fs::path& p) { std::ofstream(p) << "0\n1\n1 a\n1\n2\n3\na.pcx\n"; },
+         "vor_lek.3DS.ork: no triangle to draw (none whose corners are off one line)\n"},
+        {"mesh of one triangle on a line", "vor_lek.3DS.ork",
+         [](const fs::path& p) { std::ofstream(p) << "1\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n"; },
+         "vor_lek.3DS.ork: no triangle to draw (none whose corners are off one line)\n"},
     };
     for (const auto& odd : cases) {
         SCOPED_TRACE(odd.what);

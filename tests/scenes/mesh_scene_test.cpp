@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/data_files.h"
 #include "core/trig_tables.h"
@@ -169,6 +170,55 @@ TEST_F(MeshScene, FadedInMeshShowsTheEnvironmentCornerOnBlack)
     FrameBuffer expected = shown;
     darkenFrame(expected, 100);
     EXPECT_EQ(frame, expected);
+}
+
+// The reader takes a well-formed file with nothing to draw; the scene does
+// not, and says so in one line naming the file, leaving its mesh as it was.
+TEST(MeshSceneLoader, MeshWithNoTriangleToDrawIsRefused)
+{
+    const std::string noise = "\x93\x07\xfe~q\n\x01\xc4 ";
+    const struct {
+        const char* what;
+        std::string text;
+        bool drawable;
+    } cases[] = {
+        {"random bytes", noise, false},
+        {"negative counts", "-5\n-3\n", false},
+        {"no objects", "0\n0\n", false},
+        {"materials only", "0\n1\n1 a\n1\n2\n3\na.pcx\n", false},
+        {"no vertices, no triangles", "1\n0\n-7\n0\n", false},
+        {"one vertex thrice", "1\n0\n1\n5\n5\n5\n1\n0\n0\n0\n", false},
+        {"corners on a line", "1\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n", false},
+        {"a line in the first object, a triangle in the second",
+         "2\n0\n3\n0\n0\n0\n1\n2\n3\n2\n4\n6\n1\n0\n1\n2\n3\n0\n0\n0\n1\n0\n0\n0\n1\n0\n1\n0\n1\n2\n", true},
+        {"the scene's own", testMeshText(), true},
+    };
+    const fs::path directory = makeTemporaryDirectory();
+    const fs::path file = directory / "vor_lek.3DS.ork";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary) << testMeshText();
+        std::string message;
+        inDirectory(directory, [&] { message = loadMeshScene(); });
+        ASSERT_EQ(message, "");
+        const std::vector<int> shownX = sceneMesh.objects.at(0).x;
+
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        inDirectory(directory, [&] { message = loadMeshScene(); });
+        if (c.drawable) {
+            EXPECT_EQ(message, "");
+            continue;
+        }
+        EXPECT_EQ(message, "vor_lek.3DS.ork: no triangle to draw (none whose corners are off one line)");
+        ASSERT_EQ(sceneMesh.objectCount(), 1);
+        EXPECT_EQ(sceneMesh.objects[0].x, shownX);
+    }
+    // The rest of the suite draws the scene's own mesh.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << testMeshText();
+    std::string message;
+    inDirectory(directory, [&] { message = loadMeshScene(); });
+    fs::remove_all(directory);
+    EXPECT_EQ(message, "");
 }
 
 TEST(MeshSceneLoader, MissingMeshFileFailsNamingTheFile)

@@ -114,6 +114,41 @@ TEST_F(ShadeTable, EveryCellIsCellFors)
     EXPECT_EQ(wrong, 0);
 }
 
+// A converter derived from the shade converter that answers with the cell
+// of its colour's channels turned round: red as green, green as blue, blue
+// as red.
+class TurnedShades : public ShadeConverter {
+public:
+    std::uint16_t cellFor(int red, int green, int blue) const override
+    {
+        return ShadeConverter::cellFor(blue, red, green);
+    }
+};
+
+// Its table is built from its own cellFor, not the shade converter's.
+TEST_F(ShadeTable, DerivedConverterFillsItsTableFromItsOwnCellFor)
+{
+    TurnedShades turned;
+    turned.buildTable(0xffff);
+    const std::span<const std::uint16_t> table = turned.lookupTable();
+    const std::span<const std::uint16_t> plain = converter->lookupTable();
+    ASSERT_EQ(table.size(), 262144u);
+    int wrong = 0;
+    int differentFromPlain = 0;
+    for (int r = 0; r < 64; ++r)
+        for (int g = 0; g < 64; ++g)
+            for (int b = 0; b < 64; ++b) {
+                const int index = r * 4096 + g * 64 + b;
+                const std::uint16_t expected = converter->cellFor(b, r, g);
+                if (table[index] != expected && ++wrong <= 10)
+                    ADD_FAILURE() << r << "," << g << "," << b << ": built " << std::hex << table[index]
+                                  << ", its cellFor " << expected;
+                differentFromPlain += expected != plain[index];
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(differentFromPlain, 100000);
+}
+
 TEST_F(ShadeTable, RebuildGivesTheSameTable)
 {
     const std::span<const std::uint16_t> first = converter->lookupTable();
