@@ -58,19 +58,19 @@ struct SongBytes {
     std::size_t size;
     std::function<std::size_t(std::size_t at, std::uint8_t* out, std::size_t count)> read;
 
-    // `count` bytes from `at`, or fewer where the song ends first.
-    std::vector<std::uint8_t> at(std::size_t offset, std::size_t count) const
+    // `count` bytes from `offset`, or fewer where the song ends first.
+    std::vector<std::uint8_t> bytes(std::size_t offset, std::size_t count) const
     {
-        std::vector<std::uint8_t> bytes(offset < size ? std::min(count, size - offset) : 0);
+        std::vector<std::uint8_t> piece(offset < size ? std::min(count, size - offset) : 0);
         std::size_t got = 0;
-        while (got < bytes.size()) {
-            const std::size_t more = read(offset + got, bytes.data() + got, bytes.size() - got);
+        while (got < piece.size()) {
+            const std::size_t more = read(offset + got, piece.data() + got, piece.size() - got);
             if (more == 0)
                 break;
             got += more;
         }
-        bytes.resize(got);
-        return bytes;
+        piece.resize(got);
+        return piece;
     }
 };
 
@@ -87,7 +87,7 @@ std::string sampleCutShort(const SongBytes& song, std::size_t at, std::size_t nu
         return damaged("its sample " + std::to_string(number) + " ends at byte " + std::to_string(end) +
                        ", past its end at byte " + std::to_string(song.size));
     };
-    const std::vector<std::uint8_t> header = song.at(at, it::sampleHeaderSize);
+    const std::vector<std::uint8_t> header = song.bytes(at, it::sampleHeaderSize);
     if (header.size() < it::sampleHeaderSize)
         return endsPastTheEnd(at + it::sampleHeaderSize);
     const unsigned flags = header[it::sampleFlagsOffset];
@@ -107,7 +107,7 @@ std::string sampleCutShort(const SongBytes& song, std::size_t at, std::size_t nu
     const std::uint64_t blocks = channels * ((frames + blockFrames - 1) / blockFrames);
     std::uint64_t block = data;
     for (std::uint64_t i = 0; i < blocks; ++i) {
-        const std::vector<std::uint8_t> length = block < song.size ? song.at(block, 2) : std::vector<std::uint8_t>();
+        const std::vector<std::uint8_t> length = block < song.size ? song.bytes(block, 2) : std::vector<std::uint8_t>();
         if (length.size() < 2)
             return endsPastTheEnd(block + 2);
         block += 2 + littleEndian(length, 0, 2);
@@ -119,7 +119,7 @@ std::string sampleCutShort(const SongBytes& song, std::size_t at, std::size_t nu
 
 std::string cutShort(const SongBytes& song)
 {
-    const std::vector<std::uint8_t> header = song.at(0, it::headerSize);
+    const std::vector<std::uint8_t> header = song.bytes(0, it::headerSize);
     if (header.size() < it::headerSize || !std::equal(it::signature, it::signature + 4, header.begin()))
         return {};
     const auto pastTheEnd = [&song](std::size_t at) {
@@ -131,7 +131,7 @@ std::string cutShort(const SongBytes& song)
         counts[table] = littleEndian(header, it::orderCountOffset + 2 * (table + 1), 2);
     const std::size_t tablesBegin = it::headerSize + littleEndian(header, it::orderCountOffset, 2);
     const std::size_t tablesEnd = tablesBegin + 4 * (counts[0] + counts[1] + counts[2]);
-    const std::vector<std::uint8_t> tables = song.at(tablesBegin, tablesEnd - tablesBegin);
+    const std::vector<std::uint8_t> tables = song.bytes(tablesBegin, tablesEnd - tablesBegin);
     if (tablesBegin + tables.size() < tablesEnd)
         return pastTheEnd(tablesEnd);
     for (std::size_t entry = 0; entry < tables.size(); entry += 4)
