@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "platform/sound/audio_output.h"
-#include "platform/sound/music.h"
+#include "platform/sound/song_clock.h"
+#include "platform/sound/song_player.h"
 
 namespace {
 

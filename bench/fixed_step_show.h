@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/song_position.h"
-#include "platform/sound/music.h"
+#include "platform/sound/song_player.h"
 #include "scene_loading.h"
 #include "text/converters.h"
 

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/music.h"
+#include "platform/sound/song_clock.h"
+#include "platform/sound/song_player.h"
 #include "song.h"
 
 namespace {

@@ -16,7 +16,8 @@
 
 #include "core/frame.h"
 #include "fixed_step_show.h"
-#include "platform/sound/music.h"
+#include "platform/sound/song_clock.h"
+#include "platform/sound/song_player.h"
 #include "platform/terminal/terminal_encoder.h"
 #include "program/frame_path.h"
 

@@ -487,6 +487,9 @@ TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
         {"song as a FIFO nobody writes", "VORNIK.IT", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "FIFO"},
         {"song as /dev/zero", "VORNIK.IT", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "device"},
         {"song cut short", "VORNIK.IT", [](const fs::path& p) { fs::resize_file(p, 1000); }, "cut short"},
+        // Its header tables whole, most of its samples' data lost.
+        {"song with its samples cut short", "VORNIK.IT", [](const fs::path& p) { fs::resize_file(p, 300000); },
+         "cut short"},
         {"mesh as a directory", "vor_lek.3DS.ork", [](const fs::path& p) { fs::create_directory(p); }, "directory"},
         {"mesh of nothing", "vor_lek.3DS.ork", [](const fs::path& p) { std::ofstream(p) << "-5\n-3\n"; },
          "no triangle"},

@@ -1,5 +1,5 @@
-// The song and its clock: every frame's ticks, order, row and the two
-// instrument pulses follow what the listener hears.
+// The song: loaded, played on an output, and followed by the song clock
+// (song_clock.h).
 //
 // A session runs startSound (load the module, open an output), then
 // startPlayback, then one clockStep at the start of every frame, and ends
@@ -24,8 +24,6 @@
 #include <span>
 #include <string>
 
-#include "core/song_position.h"
-
 constexpr const char* songFileName = "VORNIK.IT";
 
 struct SoundSetup {
@@ -45,8 +43,8 @@ struct SoundStart {
 // Loads songFileName from the working directory, or else from the installed
 // data directory, opens the output, and registers instrumentCallback for
 // logoInstrument and barInstrument. Falls back to the silent output when
-// there is no sound card, and says so in the notice. Ends any earlier
-// session; prints nothing.
+// there is no sound card, and says so in the notice. Refuses a song cut
+// short. Ends any earlier session; prints nothing.
 SoundStart startSound(const SoundSetup& setup = {});
 // The same with a module file named by the caller, or held in memory.
 SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup);
@@ -57,11 +55,6 @@ double songLengthSeconds();
 
 // Starts the song from its beginning.
 void startPlayback();
-
-// Song time since the previous frame, in 1/20 s, read at the sample being
-// heard (0 on the first call); updates songOrder and songRow to the same
-// moment, and raises the pulses of the notes heard by then.
-float clockStep();
 
 // Stops the song, frees it and closes the output. Safe to call at any time
 // and more than once (not from a signal handler).

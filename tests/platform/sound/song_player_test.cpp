@@ -1,0 +1,210 @@
+#include "platform/sound/song_player.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/sound/song_clock.h"
+#include "sound_session.h"
+
+namespace {
+
+using std::chrono::steady_clock;
+
+// Whether SDL's audio is running in this process, asked of the SDL that the
+// card's output loads at run time: the test links no SDL of its own.
+bool sdlAudioRunning()
+{
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!sdl)
+        return false;
+    const auto wasInit = reinterpret_cast<decltype(&SDL_WasInit)>(dlsym(sdl, "SDL_WasInit"));
+    const bool running = wasInit && wasInit(SDL_INIT_AUDIO) != 0;
+    dlclose(sdl);
+    return running;
+}
+
+using MusicLoading = SoundSession;
+
+// Runs `work` in `dir` and comes back.
+template <class Work>
+void inDirectory(const std::filesystem::path& dir, Work work)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    work();
+    std::filesystem::current_path(before);
+}
+
+bool songInstalled()
+{
+    return std::filesystem::exists(std::filesystem::path(QUORVALENTI_DATA_DIR) / songFileName);
+}
+
+TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
+{
+    const TempDir dir;
+    inDirectory(dir.path, [] {
+        if (!songInstalled()) {
+            const SoundStart start = startSound({.fixedFps = 60});
+            EXPECT_FALSE(start);
+            EXPECT_EQ(start.problem,
+                      std::string("cannot play VORNIK.IT: not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
+        }
+        writeFile(songFileName, threePatternSong());
+        EXPECT_TRUE(startSound({.fixedFps = 60}));
+    });
+}
+
+// The whole program, on a terminal of its own, in a directory with the mesh
+// (loaded before the song) but without the song: the loading output, then
+// status 1; the reason goes to stderr.
+TEST_F(MusicLoading, ProgramWithoutTheSongStopsAfterLoadingWithStatusOne)
+{
+    if (songInstalled())
+        GTEST_SKIP() << "an installed song would be played";
+    const TempDir dir;
+    const std::filesystem::path mesh = std::filesystem::path(QUORVALENTI_PROGRAM).parent_path() / "vor_lek.3DS.ork";
+    if (std::filesystem::exists(mesh))
+        std::filesystem::copy_file(mesh, dir.path / mesh.filename());
+    int controller = -1, terminal = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 50;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();
+        ioctl(terminal, TIOCSCTTY, 0);
+        dup2(terminal, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(dir.path.c_str()) == 0)
+            execl(QUORVALENTI_PROGRAM, "quorvalenti", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    auto readAll = [](int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+        return text;
+    };
+    const std::string stdoutText = readAll(out[0]);
+    const std::string stderrText = readAll(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(controller);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(stdoutText, "\nQuorvalenti by Hexmoira\n\nloading\n.......");
+    EXPECT_NE(stderrText.find("quorvalenti: cannot play VORNIK.IT: not in the working directory"), std::string::npos)
+        << stderrText;
+}
+
+// ---- outputs
+
+struct Played {
+    double songTicks;   // summed ticks
+    double wallTicks;   // the wall clock over the same time, in ticks
+    float smallestTick;
+};
+
+// Plays in real time for about `seconds`, a frame every 10 ms.
+Played playFor(double seconds)
+{
+    Played played{0, 0, 1e9f};
+    const auto start = steady_clock::now();
+    startPlayback();
+    clockStep();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const float ticks = clockStep();
+        played.songTicks += ticks;
+        played.smallestTick = std::min(played.smallestTick, ticks);
+        played.wallTicks = std::chrono::duration<double>(steady_clock::now() - start).count() * 20;
+        if (played.wallTicks >= seconds * 20)
+            return played;
+    }
+}
+
+using MusicOutput = SoundSession;
+
+TEST_F(MusicOutput, WithoutASoundCardTheSongPlaysSilentlyInRealTime)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+    ASSERT_TRUE(start) << start.problem;
+    const std::string& message = start.notice;
+    EXPECT_EQ(message.rfind("no sound card (", 0), 0u) << message;
+    EXPECT_NE(message.find("); the song plays silently"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+
+    const Played played = playFor(0.3);
+    EXPECT_GE(played.smallestTick, 0.0f);
+    // Never ahead of the wall clock; behind it by no more than a late wake-up.
+    EXPECT_LE(played.songTicks, played.wallTicks + 0.05);
+    EXPECT_GE(played.songTicks, played.wallTicks - 2.0);
+}
+
+TEST_F(MusicOutput, SilentSessionsLeaveTheSoundCardAlone)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a card that would open
+    const SoundStart start = startSoundFromMemory(threePatternSong(), {.silent = true});
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start.notice, "");
+    EXPECT_FALSE(sdlAudioRunning());
+    const Played played = playFor(0.2);
+    EXPECT_GE(played.songTicks, played.wallTicks - 2.0);
+}
+
+TEST_F(MusicOutput, SoundCardSessionsKeepTimeWithTheCard)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's own device without sound
+    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start.notice, "");
+    EXPECT_TRUE(sdlAudioRunning());
+    const Played played = playFor(0.3);
+    EXPECT_GE(played.smallestTick, 0.0f);
+    // The card holds a block besides the one being made: the song lags the
+    // wall clock by about that, 23 ms (0.46 ticks), plus wake-up jitter.
+    EXPECT_LE(played.songTicks, played.wallTicks + 0.05);
+    EXPECT_GE(played.songTicks, played.wallTicks - 3.0);
+    shutdownSound();
+    EXPECT_FALSE(sdlAudioRunning());
+}
+
+TEST_F(MusicOutput, ShutdownIsSafeAtAnyTimeAndMoreThanOnce)
+{
+    shutdownSound();
+    ASSERT_TRUE(startSoundFromMemory(threePatternSong(), {.silent = true}));
+    shutdownSound();
+    shutdownSound();
+    ASSERT_TRUE(startSoundFromMemory(threePatternSong(), {.silent = true}));
+    startPlayback();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clockStep();
+    shutdownSound();
+    shutdownSound();
+}
+
+}  // namespace
