@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "program/messages.h"
 #include "program/options.h"
 #include "program/startup.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     Options options;
     std::string problem;
     if (!parseOptions(words, options, problem)) {
-        std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
+        say(problem);
         return 1;
     }
     if (options.help) {
