@@ -18,6 +18,17 @@ void buildTables(std::optional<CellMode> mode)
         glyphConverter.buildTable(0xffff);
 }
 
+// cellGrid to the presenter, unless the show is over: the surface keeps
+// the frame shown last then. Then one poll.
+void showGrid(Presenter& presenter, ShowStep& step)
+{
+    if (!step.over && !presenter.present(cellGrid)) {
+        step.surfaceLost = true;
+        return;
+    }
+    step.input = presenter.poll();
+}
+
 }  // namespace
 
 ShowLoader::ShowLoader(std::optional<CellMode> tablesMode, bool tablesAlongside) : mode(tablesMode)
@@ -77,13 +88,14 @@ ShowStep stepShow(CellMode mode, Presenter* presenter, StageTimer* timer)
     ShowStep step;
     step.ticks = clockStep();
     step.over = runFrame(step.ticks, mode, timer);
-    if (!presenter)
-        return step;
-    // At the end the surface keeps the frame shown last.
-    if (!step.over && !presenter->present(cellGrid)) {
-        step.surfaceLost = true;
-        return step;
-    }
-    step.input = presenter->poll();
+    if (presenter)
+        showGrid(*presenter, step);
+    return step;
+}
+
+ShowStep holdShow(Presenter& presenter)
+{
+    ShowStep step;
+    showGrid(presenter, step);
     return step;
 }

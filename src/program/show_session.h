@@ -63,3 +63,7 @@ struct ShowStep {
 // presenter the caller looks at cellGrid itself. Stages are timed when
 // there is a timer.
 ShowStep stepShow(CellMode mode, Presenter* presenter, StageTimer* timer = nullptr);
+
+// A held frame: the song's clock stands still and `presenter` shows the
+// grid of the frame before again, then is polled once.
+ShowStep holdShow(Presenter& presenter);

@@ -82,13 +82,9 @@ int runShow(Presenter& presenter, CellMode mode, const Options& options)
             return 1;
         // Held: the last grid stays on show, the song's clock stands still.
         const bool holding = options.holdAfterFrames > 0 && frames >= options.holdAfterFrames;
-        ShowStep step;
-        if (holding) {
-            step.input = presenter.poll();
-        } else {
-            step = stepShow(mode, &presenter);
+        const ShowStep step = holding ? holdShow(presenter) : stepShow(mode, &presenter);
+        if (!holding)
             ++frames;
-        }
         // A surface that cannot be drawn on any more has gone away.
         if (step.surfaceLost)
             throw std::runtime_error(presenter.problem());
