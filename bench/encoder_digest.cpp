@@ -18,7 +18,7 @@
 #include "platform/sound/song_clock.h"
 #include "platform/sound/song_player.h"
 #include "platform/terminal/terminal_encoder.h"
-#include "program/frame_path.h"
+#include "program/show_session.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ int main(int argc, char** argv)
         else
             seconds = std::atof(argv[i]);
     }
-    if (!startFixedStepShow(60))
+    const CellMode mode = ascii ? CellMode::ascii : CellMode::colour;
+    if (!startFixedStepShow(60, mode))
         return 1;
 
     std::vector<TerminalEncoder> encoders(std::size(sizes));
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
         encoders[i].setTerminalSize(sizes[i].columns, sizes[i].rows);
     long frames = 0;
     for (; frames < static_cast<long>(seconds * 60); ++frames) {
-        if (runFrame(clockStep(), ascii ? CellMode::ascii : CellMode::colour))
+        if (stepShow(mode, nullptr).over)
             break;
         for (std::size_t i = 0; i < std::size(sizes); ++i) {
             if (frames % 1000 == 999)

@@ -1,31 +1,28 @@
-// Loading the scenes for the scene benchmarks, through the catalogue as the
-// program does, with the mesh read from the build tree.
+// Loading the show for the benchmarks as the program does, with the mesh
+// read from the build tree.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "core/trig_tables.h"
-#include "scenes/scene_catalogue.h"
+#include "program/show_session.h"
 
-// Every loader in start-up order; false when one fails.
-inline bool loadEveryScene()
+// The whole show, with the table of `mode`'s converter or of both. "" when
+// loaded, else the one line saying what went wrong.
+inline std::string loadShowFromBuild(std::optional<CellMode> mode)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(QUORVALENTI_MESH_FILE).parent_path());
-    bool loaded = true;
-    for (const Scene& scene : sceneCatalogue)
-        loaded = loaded && scene.load().empty();
+    std::string problem;
+    loadShow(mode, problem);
     std::filesystem::current_path(previous);
-    return loaded;
+    return problem;
 }
 
-// The trig tables and every scene, once per program.
-inline bool loadScenesOnce()
+// The whole show, with both converters' tables, once per program.
+inline bool loadShowOnce()
 {
-    static const bool loaded = [] {
-        buildTrigTables();
-        return loadEveryScene();
-    }();
+    static const bool loaded = loadShowFromBuild(std::nullopt).empty();
     return loaded;
 }

@@ -4,7 +4,9 @@
 
 #include "core/frame.h"
 #include "core/song_position.h"
+#include "core/trig_tables.h"
 #include "scene_loading.h"
+#include "scenes/scene_catalogue.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr float ticksAt60Fps = 20.0f / 60.0f;
 // Runs `scene` frame after frame at song order `order`.
 void runScene(benchmark::State& state, SceneFn scene, int order)
 {
-    loadScenesOnce();
+    loadShowOnce();
     songOrder = order;
     songRow = 0;
     for (auto _ : state) {
@@ -32,7 +34,7 @@ void BM_tunnelScene2(benchmark::State& state) { runScene(state, tunnelScene2, 18
 // Over a tunnel frame, with the logo lit on every frame.
 void BM_logoOverlay(benchmark::State& state)
 {
-    loadScenesOnce();
+    loadShowOnce();
     songOrder = 9;
     tunnelScene(frameBuffer, depthBuffer, ticksAt60Fps);
     for (auto _ : state) {

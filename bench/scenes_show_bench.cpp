@@ -1,13 +1,13 @@
 // Time per frame of the mesh, bar and finale scenes at their heaviest, and
-// the whole start-up before the song: every loader and both converter tables.
+// the whole start-up before the song: every loader and the mode's converter
+// table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "core/frame.h"
 #include "core/song_position.h"
-#include "core/trig_tables.h"
 #include "scene_loading.h"
-#include "text/converters.h"
+#include "scenes/scene_catalogue.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr float frameTicks = 20.0f / 60.0f;
 // all of it.
 void BM_meshScene(benchmark::State& state)
 {
-    if (!loadScenesOnce()) {
+    if (!loadShowOnce()) {
         state.SkipWithError("no mesh file");
         return;
     }
@@ -31,7 +31,7 @@ void BM_meshScene(benchmark::State& state)
 // After the flash, lit by instrument 8 on every frame.
 void BM_barScene(benchmark::State& state)
 {
-    loadScenesOnce();
+    loadShowOnce();
     songOrder = 14;
     for (auto _ : state) {
         pulseB = 1.0f;
@@ -43,7 +43,7 @@ void BM_barScene(benchmark::State& state)
 // Four rotozoomed layers and a picture pair, at the song order of the range.
 void BM_finaleScene(benchmark::State& state)
 {
-    loadScenesOnce();
+    loadShowOnce();
     songOrder = static_cast<int>(state.range(0));
     finaleLevel = 255.0f;
     finaleSpriteRow = 25.0f;
@@ -58,18 +58,18 @@ BENCHMARK(BM_meshScene);
 BENCHMARK(BM_barScene);
 BENCHMARK(BM_finaleScene)->Arg(16)->Arg(22);
 
-// What the program does before it opens the sound: the trig tables, the
-// seven loaders and both converters' tables.
+// What the program does before the song starts, as it does it: the trig
+// tables, the seven loaders and, meanwhile, the table of the mode's
+// converter (0: colour, 1: ascii).
 void BM_startUp(benchmark::State& state)
 {
+    const CellMode mode = state.range(0) == 0 ? CellMode::colour : CellMode::ascii;
     for (auto _ : state) {
-        buildTrigTables();
-        if (!loadEveryScene()) {
-            state.SkipWithError("a scene cannot load");
+        const std::string problem = loadShowFromBuild(mode);
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
             return;
         }
-        shadeConverter.buildTable(0xffff);
-        glyphConverter.buildTable(0xffff);
     }
 }
 
@@ -95,7 +95,7 @@ void BM_loadFinaleScene(benchmark::State& state)
         loadFinaleScene();
 }
 
-BENCHMARK(BM_startUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_startUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loadBarScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loadMeshScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loadFinaleScene)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,7 @@
 #include "platform/sound/song_clock.h"
 #include "platform/sound/song_player.h"
 #include "platform/terminal/terminal_encoder.h"
-#include "program/frame_path.h"
+#include "program/show_session.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv)
         else
             seconds = std::atof(argv[i]);
     }
-    if (!startFixedStepShow(framesPerSecond))
+    const CellMode mode = ascii ? CellMode::ascii : CellMode::colour;
+    if (!startFixedStepShow(framesPerSecond, mode))
         return 1;
 
     std::printf("%s mode: bytes per changed cell (of which colour codes, moves, characters)\n", ascii ? "ascii" : "colour");
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     CellGrid before{};
     Tally tally;
     for (long frame = 0; frame < static_cast<long>(seconds * framesPerSecond); ++frame) {
-        if (runFrame(clockStep(), ascii ? CellMode::ascii : CellMode::colour))
+        if (stepShow(mode, nullptr).over)
             break;
         const std::string_view bytes = encoder.encode(cellGrid);
         // The first frame draws everything and tells nothing about changes.

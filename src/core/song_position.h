@@ -10,7 +10,7 @@ constexpr int barInstrument = 8;   // each note makes the twisted bar flare: pul
 
 extern int songOrder;
 extern int songRow;
-// Set to 1.0 by each note of logoInstrument and barInstrument; each is
-// lowered only by the scene that shows it.
-extern std::atomic<float> pulseA;
-extern std::atomic<float> pulseB;
+// Set to 1.0 by each note of their instrument; each is lowered only by the
+// scene that shows it.
+extern std::atomic<float> pulseA;  // logoInstrument's: lights the logo
+extern std::atomic<float> pulseB;  // barInstrument's: makes the twisted bar flare

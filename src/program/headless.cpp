@@ -5,38 +5,29 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <unistd.h>
 
 #include "core/song_position.h"
-#include "platform/terminal/cast_recorder.h"
-#include "platform/terminal/keyboard.h"
+#include "platform/modules/modules.h"
 #include "platform/sound/song_clock.h"
 #include "platform/sound/song_player.h"
 #include "platform/surfaces/screenshot.h"
-#include "platform/modules/modules.h"
-#include "program/frame_path.h"
+#include "platform/terminal/cast_recorder.h"
+#include "platform/terminal/keyboard.h"
+#include "program/messages.h"
 #include "program/record_progress.h"
+#include "program/show_session.h"
 #include "scenes/scene_catalogue.h"
 #include "scenes/timeline.h"
 
 namespace {
 
-// What a frame costs, stage by stage: every scene routine by its own name,
-// in the catalogue's order, then the two steps that turn the frame into cells.
-constexpr std::array<const char*, sceneCatalogue.size() + 2> stageNames = [] {
-    std::array<const char*, sceneCatalogue.size() + 2> names{};
-    for (std::size_t i = 0; i < sceneCatalogue.size(); ++i)
-        names[i] = sceneCatalogue[i].name;
-    names[sceneCatalogue.size()] = "greyRemap";
-    names[sceneCatalogue.size() + 1] = "convert1x1";
-    return names;
-}();
-
-// Every stage's time on every frame. Room for every frame of a long song is
-// kept from the start, so that the timing itself does not allocate as it goes.
+// Every stage's time on every frame, stage by stage: every scene routine,
+// in the catalogue's order, then the two steps that turn the frame into
+// cells. Room for every frame of a long song is kept from the start, so
+// that the timing itself does not allocate as it goes.
 class BenchTimer final : public StageTimer {
 public:
     explicit BenchTimer(std::size_t frames)
@@ -45,16 +36,12 @@ public:
             stage.reserve(frames);
     }
 
-    void record(const char* stage, StageClock::duration spent) override
+    void record(Stage stage, StageClock::duration spent) override
     {
-        for (std::size_t i = 0; i < stageNames.size(); ++i)
-            if (std::strcmp(stageNames[i], stage) == 0) {
-                samples[i].push_back(std::chrono::duration<float>(spent).count());
-                return;
-            }
+        samples[static_cast<std::size_t>(stage)].push_back(std::chrono::duration<float>(spent).count());
     }
 
-    std::array<std::vector<float>, stageNames.size()> samples;
+    std::array<std::vector<float>, stageCount> samples;
 };
 
 // A show that has not ended after this much song has lost its way.
@@ -85,7 +72,7 @@ ShowRun runFixedStep(int fps, CellMode mode, long lastFrame, StageTimer* timer, 
     for (long frame = 0;; ++frame) {
         run.frames = frame + 1;
         run.songSeconds = static_cast<double>(frame) / fps;
-        if (runFrame(clockStep(), mode, timer)) {
+        if (stepShow(mode, nullptr, timer).over) {
             run.end = ShowEnd::wrapped;
             return run;
         }
@@ -106,10 +93,10 @@ double milliseconds(float seconds) { return seconds * 1000.0; }
 // frame turned into cells.
 class SumTimer final : public StageTimer {
 public:
-    void record(const char* stage, StageClock::duration spent) override
+    void record(Stage stage, StageClock::duration spent) override
     {
         const double seconds = std::chrono::duration<double>(spent).count();
-        const bool converting = std::strcmp(stage, "greyRemap") == 0 || std::strcmp(stage, "convert1x1") == 0;
+        const bool converting = stage == Stage::greyRemap || stage == Stage::convert1x1;
         (converting ? convertingSeconds : drawingSeconds) += seconds;
     }
 
@@ -130,7 +117,8 @@ std::string scenesNow()
     return names.empty() ? "-" : names;
 }
 
-std::string megabytes(const std::string& path)
+// A file's size as the report gives it.
+std::string fileSizeText(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -158,12 +146,12 @@ Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long las
     Recorded result;
     if (quitRequested() || !recorder.setUp(nullptr)) {
         if (!quitRequested())
-            std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+            say(recorder.problem());
         return result;
     }
     const long expected = last >= 0 ? last - first + 1
                                      : std::lround(songLengthSeconds() * fps) - first;
-    RecordProgress progress(stderr, isatty(STDERR_FILENO) != 0, expected);
+    RecordProgress progress(isatty(STDERR_FILENO) != 0, expected);
 
     const StageClock::time_point start = StageClock::now();
     const ShowRun run = runFixedStep(fps, mode, last, &timer, [&](long frame) {
@@ -188,22 +176,21 @@ Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long las
 
     if (quitRequested()) {
         recorder.shutDown();
-        std::fprintf(stderr, "quorvalenti: recording stopped; nothing written\n");
+        say("recording stopped; nothing written");
         return result;
     }
     if (run.end == ShowEnd::stopped || run.end == ShowEnd::tooLong || result.frames == 0) {
         recorder.shutDown();
         if (run.end == ShowEnd::stopped)
-            std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+            say(recorder.problem());
         else if (run.end == ShowEnd::tooLong)
-            std::fprintf(stderr, "quorvalenti: no end after %.0f s of song; nothing written\n", longestShowSeconds);
+            say(formatted("no end after %.0f s of song; nothing written", longestShowSeconds));
         else
-            std::fprintf(stderr, "quorvalenti: the show ends at %.2f s of song, before the recording begins\n",
-                         run.songSeconds);
+            say(formatted("the show ends at %.2f s of song, before the recording begins", run.songSeconds));
         return result;
     }
     if (!recorder.finish()) {
-        std::fprintf(stderr, "quorvalenti: %s\n", recorder.problem().c_str());
+        say(recorder.problem());
         return result;
     }
     result.wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
@@ -215,7 +202,7 @@ void printRecorded(const RecordRequest& request, const Recorded& done, int fps, 
 {
     std::printf("%s: %s, %ld frames at %d per second (%.3f s of song from %.3f s), %s\n", request.file.c_str(),
                 what, done.frames, fps, static_cast<double>(done.frames) / fps, static_cast<double>(first) / fps,
-                megabytes(request.file).c_str());
+                fileSizeText(request.file).c_str());
     std::printf("made in %.2f s: %.0f frames per second, %.1fx real time\n", done.wallSeconds,
                 static_cast<double>(done.frames) / done.wallSeconds,
                 static_cast<double>(done.frames) / fps / done.wallSeconds);
@@ -250,18 +237,20 @@ int runBench(int fps, CellMode mode)
     });
     const double wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
 
-    std::printf("\n\n%-14s %8s %11s %11s\n", "stage", "frames", "median ms", "max ms");
-    for (std::size_t i = 0; i < stageNames.size(); ++i) {
+    beginReport();
+    std::printf("%-14s %8s %11s %11s\n", "stage", "frames", "median ms", "max ms");
+    for (std::size_t i = 0; i < stageCount; ++i) {
+        const char* name = stageName(static_cast<Stage>(i));
         std::vector<float>& times = timer.samples[i];
         if (times.empty()) {
-            std::printf("%-14s %8d %11s %11s\n", stageNames[i], 0, "-", "-");
+            std::printf("%-14s %8d %11s %11s\n", name, 0, "-", "-");
             continue;
         }
         const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
         std::nth_element(times.begin(), middle, times.end());
         const float median = *middle;
         const float longest = *std::max_element(times.begin(), times.end());
-        std::printf("%-14s %8zu %11.4f %11.4f\n", stageNames[i], times.size(), milliseconds(median),
+        std::printf("%-14s %8zu %11.4f %11.4f\n", name, times.size(), milliseconds(median),
                     milliseconds(longest));
     }
     std::printf("\n%ld frames, %.2f s of song at %d frames per second, run in %.2f s\n", run.frames,
@@ -279,17 +268,16 @@ int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
 {
     const auto frame = static_cast<long>(std::floor(seconds * fps));
     const ShowRun run = runFixedStep(fps, mode, frame, nullptr, [](long) { return true; });
-    // The loading line is not ended yet.
-    std::printf("\n\n");
-    std::fflush(stdout);
+    beginReport();
     if (run.end == ShowEnd::wrapped) {
-        std::fprintf(stderr, "quorvalenti: the show ends at %.2f s of song, before %.2f s\n", run.songSeconds,
-                     seconds);
+        // The frame at the wrap is drawn but never shown.
+        say(formatted("the show's last frame is at %.3f s of song; there is none at %g s",
+                      static_cast<double>(run.frames - 2) / fps, seconds));
         return 1;
     }
     ScreenshotPresenter picture(path);
     if (!picture.present(cellGrid)) {
-        std::fprintf(stderr, "quorvalenti: %s\n", picture.problem().c_str());
+        say(picture.problem());
         return 1;
     }
     std::printf("%s: the console at %.3f s of song (frame %ld from 0, order %d, row %d)\n", path,
@@ -299,9 +287,7 @@ int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
 
 int runRecord(int fps, CellMode mode, const RecordRequest& request)
 {
-    // The loading line is not ended yet.
-    std::printf("\n\n");
-    std::fflush(stdout);
+    beginReport();
     RecordingFormat format = RecordingFormat::mp4;
     recordingFormatOf(request.file, format);
     const auto first = static_cast<long>(std::floor(request.from * fps));
@@ -325,7 +311,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
                                                                      .firstFrame = first},
                                                                     problem);
     if (!opened) {
-        std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
+        say(problem);
         return 1;
     }
     VideoRecording& video = *opened;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/terminal/standard_streams.h"
+#include "program/messages.h"
 #include "program/options.h"
 #include "program/startup.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
     Options options;
     std::string problem;
     if (!parseOptions(words, options, problem)) {
-        std::fprintf(stderr, "quorvalenti: %s\n", problem.c_str());
+        say(problem);
         return 1;
     }
     if (options.help) {

@@ -1,7 +1,10 @@
 #include "program/record_progress.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+
+#include "program/messages.h"
 
 namespace {
 
@@ -20,8 +23,8 @@ std::string minutesAndSeconds(double seconds)
 
 }  // namespace
 
-RecordProgress::RecordProgress(std::FILE* stream, bool onTerminal, long expectedFrames)
-    : out(stream), terminal(onTerminal), expected(std::max(expectedFrames, 1L))
+RecordProgress::RecordProgress(bool onTerminal, long expectedFrames)
+    : terminal(onTerminal), expected(std::max(expectedFrames, 1L))
 {
 }
 
@@ -47,25 +50,23 @@ void RecordProgress::update(long done, const char* scene)
         const int filled = static_cast<int>(fraction * barWidth);
         const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                                 std::string(static_cast<std::size_t>(barWidth - filled), '-');
-        std::fprintf(out, "\r[%s] %3d%%  %-13s %5.0f fps  %s left\x1b[K", bar.c_str(), percent, scene, fps,
+        std::fprintf(stderr, "\r[%s] %3d%%  %-13s %5.0f fps  %s left\x1b[K", bar.c_str(), percent, scene, fps,
                      minutesAndSeconds(left).c_str());
-        std::fflush(out);
+        std::fflush(stderr);
         return;
     }
     const int tenths = percent / 10;
     if (tenths <= tenthsTold)
         return;
     tenthsTold = tenths;
-    std::fprintf(out, "quorvalenti: recorded %d%% (%s, %.0f fps, %s left)\n", tenths * 10, scene, fps,
-                 minutesAndSeconds(left).c_str());
-    std::fflush(out);
+    say(formatted("recorded %d%% (%s, %.0f fps, %s left)", tenths * 10, scene, fps, minutesAndSeconds(left).c_str()));
 }
 
 void RecordProgress::finish()
 {
     if (terminal && drawn) {
-        std::fprintf(out, "\r\x1b[K");
-        std::fflush(out);
+        std::fprintf(stderr, "\r\x1b[K");
+        std::fflush(stderr);
     }
     drawn = false;
 }

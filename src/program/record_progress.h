@@ -5,12 +5,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 
 class RecordProgress {
 public:
     // `expectedFrames` is how many frames the recording should hold when done.
-    RecordProgress(std::FILE* out, bool terminal, long expectedFrames);
+    RecordProgress(bool terminal, long expectedFrames);
 
     // `done` frames are recorded; the latest shows `scene`.
     void update(long done, const char* scene);
@@ -20,7 +19,6 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    std::FILE* out;
     bool terminal;
     long expected;
     Clock::time_point start = Clock::now();

@@ -1,11 +1,5 @@
 #include "program/startup.h"
 
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -13,82 +7,33 @@
 #include <string>
 #include <thread>
 
-#include "core/frame.h"
-#include "core/song_position.h"
-#include "core/trig_tables.h"
-#include "platform/terminal/console.h"
-#include "platform/surfaces/frame_pacer.h"
-#include "platform/terminal/keyboard.h"
-#include "platform/sound/song_clock.h"
-#include "platform/sound/song_player.h"
 #include "platform/modules/modules.h"
 #include "platform/recording/recording_file.h"
+#include "platform/process_signals.h"
+#include "platform/sound/song_player.h"
+#include "platform/surfaces/frame_pacer.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_presenter.h"
-#include "program/frame_path.h"
 #include "program/headless.h"
-#include "scenes/scene_catalogue.h"
+#include "program/messages.h"
+#include "program/show_session.h"
 #include "text/converters.h"
 
 namespace {
 
-// The loading dots leave the line they stand on open.
-bool lineOpen = false;
-
-// Every line the program has for the user goes through here. When standard
-// output and error share the terminal and the dots have left a line open,
-// a fresh one begins.
-void say(const std::string& line)
+// After each scene's loader: a dot, unless a quit was asked for meanwhile.
+bool afterScene()
 {
-    const bool sameTerminal = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
-    const bool freshLine = lineOpen && sameTerminal;
-    if (freshLine)
-        lineOpen = false;
-    std::fprintf(stderr, "%squorvalenti: %s\n", freshLine ? "\n" : "", line.c_str());
-}
-
-void progressDot()
-{
-    std::printf(".");
-    std::fflush(stdout);
-    lineOpen = true;
-}
-
-// Whatever the terminal shows next, a shell's prompt included, begins on a
-// line of its own.
-void endLoadingLine()
-{
-    // A terminal that has read nothing for a second (flow control, a frozen
-    // emulator) is not waited for.
-    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-    if (lineOpen && isatty(STDOUT_FILENO) && poll(&writable, 1, 1000) == 1 && (writable.revents & POLLOUT)) {
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    lineOpen = false;
-}
-
-// The scene loaders in the catalogue's order, a dot after each. False when
-// one cannot load (it has been said why) or a quit was asked for meanwhile.
-bool loadScenes()
-{
-    buildTrigTables();
-    for (const Scene& scene : sceneCatalogue) {
-        const std::string problem = scene.load();
-        if (!problem.empty()) {
-            say(problem);
-            return false;
-        }
-        if (quitRequested())
-            return false;
-        progressDot();
-    }
-    pulseA = 0.0f;
+    if (quitRequested())
+        return false;
+    loadingDot();
     return true;
 }
 
-// False when a scene or the sound cannot be loaded, or a quit was asked
-// for; the terminal's screen is not touched yet then.
-bool loadAll(const Options& options)
+// False when the show or the sound cannot be loaded (it has been said why),
+// or a quit was asked for; the terminal's screen is not touched yet then.
+bool loadAll(const Options& options, CellMode mode)
 {
     // A video keeps the song's sound; a terminal recording has none.
     RecordingFormat format = RecordingFormat::cast;
@@ -96,30 +41,22 @@ bool loadAll(const Options& options)
                            format != RecordingFormat::cast;
     const SoundSetup soundSetup = {.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound};
 
-    // The song, and the converter table of the mode the command line picks
-    // (the other converter is never used in this run), need nothing the
-    // scenes bring: they are made on threads of their own while the scenes
-    // load, so the second core shares the work.
-    // The song is not started yet, so no instrument reaches the pulses the
-    // scenes reset. The threads take no signals, which belong to the frame
+    // The song needs nothing the scenes bring: it is made on a thread of its
+    // own while they load, so the second core shares the work. It is not
+    // started yet. The thread takes no signals, which belong to the frame
     // thread.
     SoundStart sound;
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
-    std::jthread song([&sound, &soundSetup] { sound = startSound(soundSetup); });
-    const std::jthread table([ascii = options.ascii] {
-        if (ascii)
-            glyphConverter.buildTable(0xffff);
-        else
-            shadeConverter.buildTable(0xffff);
-    });
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-
-    frameBuffer.fill(0);
-    const bool scenesLoaded = loadScenes();
+    std::jthread song;
+    {
+        const SignalsBlocked quiet;
+        song = std::jthread([&sound, &soundSetup] { sound = startSound(soundSetup); });
+    }
+    std::string problem;
+    const bool loaded = loadShow(mode, problem, afterScene);
     song.join();
-    if (!scenesLoaded) {
+    if (!loaded) {
+        if (!problem.empty())
+            say(problem);
         shutdownSound();
         return false;
     }
@@ -134,15 +71,9 @@ bool loadAll(const Options& options)
     return true;
 }
 
-CellMode cellMode(const Options& options)
-{
-    return options.ascii ? CellMode::ascii : CellMode::colour;
-}
-
 // The exit status: 0 after Escape or the end of the show, 1 on a quit request.
-int runShow(Presenter& presenter, const Options& options)
+int runShow(Presenter& presenter, CellMode mode, const Options& options)
 {
-    const CellMode mode = cellMode(options);
     // A display that refreshes paces the frames itself.
     FramePacer pacer(presenter.pacedByDisplay() ? 0 : options.fps);
     long frames = 0;
@@ -151,19 +82,19 @@ int runShow(Presenter& presenter, const Options& options)
             return 1;
         // Held: the last grid stays on show, the song's clock stands still.
         const bool holding = options.holdAfterFrames > 0 && frames >= options.holdAfterFrames;
-        const bool over = !holding && runFrame(clockStep(), mode);
+        const ShowStep step = holding ? holdShow(presenter) : stepShow(mode, &presenter);
         if (!holding)
             ++frames;
         // A surface that cannot be drawn on any more has gone away.
-        if (!over && !presenter.present(cellGrid))
+        if (step.surfaceLost)
             throw std::runtime_error(presenter.problem());
         // The surface is watched until the next frame falls due, so Escape
         // is answered as it comes, not at the next frame.
         const PaceClock::time_point due = pacer.nextFrame();
-        for (;;) {
-            // Polled before the end test, so a waiting key is consumed even then.
-            const PresenterInput input = presenter.poll();
-            if (input == PresenterInput::escape || over)
+        for (PresenterInput input = step.input;; input = presenter.poll()) {
+            // The input is taken before the end test, so a waiting key is
+            // consumed even then.
+            if (input == PresenterInput::escape || step.over)
                 return 0;
             if (input == PresenterInput::quit)
                 return 1;
@@ -175,7 +106,7 @@ int runShow(Presenter& presenter, const Options& options)
 }
 
 // The show on its surface, from set-up to giving it back.
-int play(Presenter& presenter, const Options& options)
+int play(Presenter& presenter, CellMode mode, const Options& options)
 {
     // A quit asked for while loading: there is no show to set up.
     if (quitRequested())
@@ -185,7 +116,7 @@ int play(Presenter& presenter, const Options& options)
     try {
         if (presenter.setUp(say)) {
             startPlayback();
-            status = runShow(presenter, options);
+            status = runShow(presenter, mode, options);
         }
         failure = presenter.problem();
     } catch (const std::exception& error) {
@@ -203,7 +134,7 @@ int play(Presenter& presenter, const Options& options)
 // Which surface the show goes to: the one asked for, else the controlling
 // terminal, else a window when there is a display. "" when it is there,
 // else one line naming what is missing.
-std::string chooseSurface(Options& options)
+std::string findSurface(Options& options)
 {
     const std::string noTerminal = "the show needs a terminal, and this process has none";
     switch (options.surface) {
@@ -233,7 +164,7 @@ int runOrThrow(const Options& given)
     // Checked before loading, so nothing is loaded for a show that has
     // nowhere to go.
     if (!headless) {
-        const std::string missing = chooseSurface(options);
+        const std::string missing = findSurface(options);
         if (!missing.empty()) {
             say(missing);
             return 1;
@@ -258,10 +189,9 @@ int runOrThrow(const Options& given)
     if (!headless && options.surface == Surface::terminal)
         holdConsoleInput();
 
-    std::printf("\nQuorvalenti by Hexmoira\n");
-    std::printf("\nloading\n");
-    std::fflush(stdout);
-    if (!loadAll(options)) {
+    const CellMode mode = options.ascii ? CellMode::ascii : CellMode::colour;
+    beginLoading();
+    if (!loadAll(options, mode)) {
         restoreConsole();
         endLoadingLine();
         return 1;
@@ -270,24 +200,24 @@ int runOrThrow(const Options& given)
     if (!headless) {
         int status = 1;
         if (window) {
-            status = play(*window, options);
+            status = play(*window, mode, options);
         } else {
-            TerminalPresenter terminal(!options.ascii);
-            status = play(terminal, options);
+            TerminalPresenter terminal(mode == CellMode::colour);
+            status = play(terminal, mode, options);
         }
         endLoadingLine();
         return status;
     }
     const int status = !options.recordFile.empty()
-                           ? runRecord(options.fixedFps, cellMode(options),
+                           ? runRecord(options.fixedFps, mode,
                                        {.file = options.recordFile,
                                         .from = options.recordFrom,
                                         .to = options.recordTo,
                                         .scale = options.recordScale,
                                         .lossless = options.lossless})
-                       : options.bench ? runBench(options.fixedFps, cellMode(options))
-                                     : runScreenshot(options.fixedFps, cellMode(options), options.screenshotSeconds,
-                                                     options.screenshotFile.c_str());
+                       : options.bench ? runBench(options.fixedFps, mode)
+                                       : runScreenshot(options.fixedFps, mode, options.screenshotSeconds,
+                                                       options.screenshotFile.c_str());
     shutdownSound();
     return status;
 }

@@ -1,5 +1,5 @@
-// The show on a web page. The browser owns the loop: loading runs one scene
-// loader per animation frame, so the card shows each dot as it comes; the
+// The show on a web page. The browser owns the loop: loading runs one step
+// per animation frame, so the card shows each dot as it comes; the
 // page's click starts the song and from then on every animation frame is one
 // pass of the main loop, the same frame path as in a terminal or a window.
 //
@@ -9,23 +9,18 @@
 // can compare the canvas with --screenshot of the same moment.
 #include <emscripten/emscripten.h>
 
+#include <optional>
 #include <string>
 
-#include "core/frame.h"
-#include "core/song_position.h"
-#include "core/trig_tables.h"
-#include "platform/sound/song_clock.h"
 #include "platform/sound/song_player.h"
 #include "platform/surfaces/web_page.h"
 #include "platform/surfaces/web_presenter.h"
-#include "program/frame_path.h"
-#include "scenes/scene_catalogue.h"
-#include "text/converters.h"
+#include "program/show_session.h"
 
 namespace {
 
 WebPresenter presenter;
-std::size_t scenesLoaded = 0;
+std::optional<ShowLoader> loader;
 CellMode mode = CellMode::colour;
 long frames = 0;
 long lastFrame = -1;
@@ -41,13 +36,14 @@ void finish()
 
 void showFrame()
 {
-    const float ticks = clockStep();
-    songSeconds += ticks / 20.0;
-    const bool over = runFrame(ticks, mode);
-    if (!over)
-        presenter.present(cellGrid);
+    const ShowStep step = stepShow(mode, &presenter);
+    songSeconds += step.ticks / 20.0;
     const long frame = frames++;
-    if (presenter.poll() == PresenterInput::escape || over) {
+    if (step.surfaceLost) {
+        const std::string problem = presenter.problem();
+        finish();
+        pageEnded(problem.c_str());
+    } else if (step.input == PresenterInput::escape || step.over) {
         finish();
         pageEnded("");
     } else if (frame == lastFrame) {
@@ -56,24 +52,19 @@ void showFrame()
     }
 }
 
-// One loader per call; the converters' tables once the scenes are in.
+// One loading step per call, a dot after each scene's loader.
 void loadStep()
 {
-    if (scenesLoaded < sceneCatalogue.size()) {
-        const std::string problem = sceneCatalogue[scenesLoaded++].load();
-        if (!problem.empty()) {
-            emscripten_cancel_main_loop();
-            pageEnded(problem.c_str());
-            return;
-        }
+    const std::string problem = loader->loadNext();
+    if (!problem.empty()) {
+        emscripten_cancel_main_loop();
+        pageEnded(problem.c_str());
+    } else if (loader->done()) {
+        emscripten_cancel_main_loop();
+        pageReady();
+    } else {
         pageLoadingDot();
-        return;
     }
-    shadeConverter.buildTable(0xffff);
-    glyphConverter.buildTable(0xffff);
-    pulseA = 0.0f;
-    emscripten_cancel_main_loop();
-    pageReady();
 }
 
 }  // namespace
@@ -114,8 +105,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double framesRun()
 
 int main()
 {
-    buildTrigTables();
-    frameBuffer.fill(0);
+    // Both converters' tables: the mode is picked on the click, after
+    // loading. The page runs on one thread, so they are the last step.
+    loader.emplace(std::nullopt, false);
     emscripten_set_main_loop(loadStep, 0, EM_FALSE);
     return 0;
 }

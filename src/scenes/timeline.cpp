@@ -49,6 +49,16 @@ constexpr bool fitsSceneList()
 }
 static_assert(fitsSceneList());
 
+// Every routine it runs is timed under its catalogue's stage.
+constexpr bool everyRowCatalogued()
+{
+    for (const TimelineRow& row : timeline)
+        if (!catalogueEntry(row.scene))
+            return false;
+    return true;
+}
+static_assert(everyRowCatalogued());
+
 }  // namespace
 
 SceneList scenesAt(int order)
@@ -63,7 +73,7 @@ SceneList scenesAt(int order)
 bool drawMoment(float ticks, StageTimer* timer)
 {
     for (SceneFn scene : scenesAt(songOrder)) {
-        const StageLap lap(timer, sceneName(scene));
+        const StageLap lap(timer, catalogueEntry(scene)->stage);
         scene(frameBuffer, depthBuffer, ticks);
     }
     // The song is back at its start after the opening armed the end: the

@@ -20,7 +20,7 @@ struct SceneList {
 SceneList scenesAt(int order);
 
 // Runs the scenes of songOrder over frameBuffer and depthBuffer, each timed
-// under its name when there is a timer. True when the show is over: the
+// as its stage when there is a timer. True when the show is over: the
 // song is back at order 0 after the opening armed the end. That frame is
 // drawn but never shown. Allocates nothing.
 bool drawMoment(float ticks, StageTimer* timer = nullptr);

@@ -10,10 +10,10 @@ GlyphConverter glyphConverter;
 void frameToCells(FrameBuffer& frame, CellMode mode, CellGrid& cells, StageTimer* timer)
 {
     {
-        const StageLap lap(timer, "greyRemap");
+        const StageLap lap(timer, Stage::greyRemap);
         greyRemap(frame);
     }
-    const StageLap lap(timer, "convert1x1");
+    const StageLap lap(timer, Stage::convert1x1);
     const CellConverter& converter = mode == CellMode::colour ? static_cast<const CellConverter&>(shadeConverter)
                                                               : static_cast<const CellConverter&>(glyphConverter);
     const ConvertRect wholeFrame{0, 0, frameColumns, frameRows};

@@ -17,6 +17,6 @@ enum class CellMode {
 };
 
 // Turns a finished frame into cells: the grey remap, in place, then the
-// mode's converter over the whole frame. Reports "greyRemap" and
-// "convert1x1" to the timer when there is one. Allocates nothing.
+// mode's converter over the whole frame. Reports Stage::greyRemap and
+// Stage::convert1x1 to the timer when there is one. Allocates nothing.
 void frameToCells(FrameBuffer& frame, CellMode mode, CellGrid& cells, StageTimer* timer = nullptr);

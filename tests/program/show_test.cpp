@@ -1,5 +1,5 @@
 // The whole show, headless, on the generated song and mesh: the program's
-// --bench.
+// --bench, and a --screenshot past the show's end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -87,7 +88,7 @@ TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
     ASSERT_EQ(bench.status, 0) << bench.text;
     EXPECT_EQ(bench.text.rfind("\nQuorvalenti by Hexmoira\n\nloading\n.......", 0), 0u) << bench.text;
     for (const Scene& scene : sceneCatalogue)
-        EXPECT_GT(std::atol(fieldAfter(bench.text, scene.name).c_str()), 0) << scene.name << "\n" << bench.text;
+        EXPECT_GT(std::atol(fieldAfter(bench.text, scene.name()).c_str()), 0) << scene.name() << "\n" << bench.text;
     EXPECT_GT(std::atol(fieldAfter(bench.text, "greyRemap").c_str()), 1000);
     EXPECT_EQ(fieldAfter(bench.text, "greyRemap"), fieldAfter(bench.text, "convert1x1"));
     EXPECT_NE(bench.text.find("end: the song wrapped to order 0 after the end was armed\n"), std::string::npos)
@@ -99,7 +100,7 @@ TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
     ASSERT_EQ(again.status, 0) << again.text;
     EXPECT_EQ(fieldAfter(again.text, digestLabel), digest);
     for (const Scene& scene : sceneCatalogue)
-        EXPECT_EQ(fieldAfter(again.text, scene.name), fieldAfter(bench.text, scene.name)) << scene.name;
+        EXPECT_EQ(fieldAfter(again.text, scene.name()), fieldAfter(bench.text, scene.name())) << scene.name();
 }
 
 // Start-up stops at the mesh scene's loader, after four dots, with one line
@@ -118,6 +119,26 @@ TEST(Show, MissingMeshEndsStartUp)
     EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n....");
     EXPECT_NE(errors.find("vor_lek.3DS.ork"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// A screenshot asked for after the show's end: no picture, and one line
+// saying where the show's last frame is, after the loading line, ended.
+TEST(Show, ScreenshotAfterTheEndSaysWhereTheShowEnds)
+{
+    std::string pattern = (fs::temp_directory_path() / "show_test.XXXXXX").string();
+    const fs::path directory = ::mkdtemp(pattern.data());
+    const fs::path picture = directory / "late.png";
+    const Output run = runInProgramDirectory("--screenshot 3600 " + quoted(picture) + " 2>" +
+                                             quoted(directory / "errors"));
+    std::ifstream errorsFile(directory / "errors");
+    const std::string errors{std::istreambuf_iterator<char>(errorsFile), {}};
+    EXPECT_FALSE(fs::exists(picture));
+    fs::remove_all(directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n.......\n\n");
+    EXPECT_TRUE(std::regex_match(errors, std::regex("quorvalenti: the show's last frame is at 1[0-9]{2}\\.[0-9]{3} "
+                                                    "s of song; there is none at 3600 s\n")))
+        << errors;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr std::uint32_t grey200 = 0x00C8C8C8;
 
 class LogoOverlay : public testing::Test {
 protected:
-    void SetUp() override { loadScenesOnce(); }
+    void SetUp() override { loadShowOnce(); }
 
     PreserveSong song;
     Preserve<float, float> state{logoPhase, logoLevel};

@@ -13,7 +13,7 @@ namespace {
 
 class OpeningScene : public testing::Test {
 protected:
-    void SetUp() override { loadScenesOnce(); }
+    void SetUp() override { loadShowOnce(); }
 
     PreserveSong song;
     Preserve<float, float, float, float, float> state{openingTime, openingRotoLevel, openingFlash, openingFadeIn,

@@ -3,35 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/song_position.h"
-#include "core/trig_tables.h"
-#include "scenes/scene_catalogue.h"
-#include "text/converters.h"
-
-namespace {
-
-void load(SceneFn draw)
-{
-    for (const Scene& scene : sceneCatalogue)
-        if (scene.draw == draw) {
-            const std::string problem = scene.load();
-            ASSERT_EQ(problem, "") << scene.name;
-        }
-}
-
-}  // namespace
-
-void loadScenesOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    buildTrigTables();
-    for (SceneFn scene : {tunnelScene, logoOverlay, openingScene, tunnelScene2})
-        load(scene);
-}
+#include "program/show_session.h"
+#include "scenes/opening_scene.h"
 
 void loadShowOnce()
 {
@@ -39,17 +16,14 @@ void loadShowOnce()
     if (loaded)
         return;
     loaded = true;
-    loadScenesOnce();
-    // The rest, in the catalogue's order; the mesh loader reads the file
-    // from the working directory.
+    // The mesh loader reads the file from the working directory.
     const std::filesystem::path meshFile = QUORVALENTI_MESH_FILE;
     const std::filesystem::path workingDirectory = std::filesystem::current_path();
     std::filesystem::current_path(meshFile.parent_path());
-    for (SceneFn scene : {barScene, meshScene, finaleScene})
-        load(scene);
+    std::string problem;
+    const bool done = loadShow(std::nullopt, problem);
     std::filesystem::current_path(workingDirectory);
-    shadeConverter.buildTable(0xffff);
-    glyphConverter.buildTable(0xffff);
+    ASSERT_TRUE(done) << problem;
 }
 
 PreserveSong::PreserveSong()

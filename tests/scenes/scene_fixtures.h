@@ -7,13 +7,9 @@
 
 #include "core/frame.h"
 
-// Builds the trig tables and runs the loaders of the opening, the logo and
-// the tunnels, once per test program.
-void loadScenesOnce();
-
-// Everything a frame of the show needs, once per test program: the trig
-// tables, all seven scene loaders (the mesh from the generated mesh file)
-// and both converters' tables.
+// Everything a frame of the show needs, loaded as the program loads it,
+// once per test program: the trig tables, all seven scene loaders (the
+// mesh from the generated mesh file) and both converters' tables.
 void loadShowOnce();
 
 // Puts variables back as they were when it goes out of scope, so a test may

@@ -46,7 +46,7 @@ TEST(Timeline, ScenesRunAtEachOrderInTurn)
 TEST(Timeline, EveryRoutineHasItsCatalogueName)
 {
     for (const Scene& scene : sceneCatalogue)
-        EXPECT_STREQ(sceneName(scene.draw), scene.name);
+        EXPECT_STREQ(sceneName(scene.draw), scene.name());
     EXPECT_EQ(sceneName(nullptr), nullptr);
     for (int order = -2; order <= 40; ++order)
         for (SceneFn scene : scenesAt(order))

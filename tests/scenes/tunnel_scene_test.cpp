@@ -154,7 +154,7 @@ private:
 
 class TunnelScenes : public testing::TestWithParam<const TunnelRecipe*> {
 protected:
-    void SetUp() override { loadScenesOnce(); }
+    void SetUp() override { loadShowOnce(); }
 
     const TunnelRecipe& recipe = *GetParam();
     PreserveSong song;

@@ -1,0 +1,28 @@
+// What the program tells its user as text. Standard output has the banner
+// and the loading line, whose dots come one by one and leave it open, and
+// then the reports of the runs without a terminal; standard error has the
+// messages, one line each. Whatever follows the loading line begins on a
+// line of its own.
+#pragma once
+
+#include <string>
+
+// The banner, then the loading line's word.
+void beginLoading();
+
+// One more dot on the loading line.
+void loadingDot();
+
+// One line for the user on standard error: "quorvalenti: " and `line`.
+void say(const std::string& line);
+
+// `format` filled in with the values after it, as printf does: a line to say.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A run's report on standard output begins here: after the loading line,
+// ended, and a blank line.
+void beginReport();
+
+// Ends the loading line on a terminal, so that what it shows next, a
+// shell's prompt included, begins on a line of its own.
+void endLoadingLine();
