@@ -107,7 +107,8 @@ std::string sampleCutShort(const SongBytes& song, std::size_t at, std::size_t nu
     const std::uint64_t blocks = channels * ((frames + blockFrames - 1) / blockFrames);
     std::uint64_t block = data;
     for (std::uint64_t i = 0; i < blocks; ++i) {
-        const std::vector<std::uint8_t> length = block < song.size ? song.bytes(block, 2) : std::vector<std::uint8_t>();
+        const std::vector<std::uint8_t> length =
+            block < song.size ? song.bytes(static_cast<std::size_t>(block), 2) : std::vector<std::uint8_t>();
         if (length.size() < 2)
             return endsPastTheEnd(block + 2);
         block += 2 + littleEndian(length, 0, 2);
