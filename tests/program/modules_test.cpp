@@ -129,7 +129,8 @@ const std::vector<ModuleUse> moduleUses = {
 void expectRefused(const ProgramCopy& copy, const ModuleUse& use, const std::string& says)
 {
     const Outcome run = copy.run(use.arguments);
-    ASSERT_TRUE(run.ended) << "still running after " << patience.count() << " minutes";
+    ASSERT_TRUE(run.ended) << "still running after "
+                           << std::chrono::duration_cast<std::chrono::seconds>(patience).count() << " s";
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err, "quorvalenti: " + std::string(use.cannot) + (copy.path / use.file).string() + says + "\n");
 }
