@@ -7,8 +7,9 @@
 // src/platform/CMakeLists.txt. It links everything it uses itself: its own
 // heavy libraries and any of ours (the cell painter from `surfaces`, the
 // recording file from `recording`). It takes no name from the program, which
-// exports none; a Windows DLL could not take them either. The little it
-// needs of the program while it runs is lent to it in ProgramLends.
+// exports none; a Windows DLL could not take them either, and the build
+// refuses a module that leaves a name undefined. The little it needs of the
+// program while it runs is lent to it in ProgramLends.
 //
 // The module exports one name, its entry: a function with C linkage that
 // takes nothing and returns the module's table, which lives as long as the
@@ -26,9 +27,15 @@
 // nothing more of a module of another version; it says so in one line and
 // exits with status 1.
 //
+// The rest of a table is functions that make the module's object, which
+// keeps the contract of its interface's header (presenter.h,
+// video_recording.h). The program owns what they return and deletes it:
+// the virtual destructor runs the module's own code, and gives the memory
+// back to the heap it came from.
+//
 // Adding a module: its folder with its code and its entry; its table and
-// its row below; and in modules.h the function that opens it for the
-// program.
+// its row below, and moduleVersion raised; and in modules.h the function
+// that opens it for the program.
 #pragma once
 
 #include <cstddef>
@@ -54,10 +61,6 @@ struct ProgramLends {
     void (*setFixedStepListener)(AudioListener listener, void* context);
 };
 
-// What a table's function makes, the program owns and deletes: the virtual
-// destructor runs the module's own code, and gives the memory back to the
-// heap it came from.
-//
 // A module as the program finds it: its file, named without the platform's
 // ending (".so"), and its entry. `Table` is what the entry returns.
 template <typename Table>
