@@ -17,6 +17,7 @@
 
 #include "core/frame.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "platform/modules/modules.h"
 #include "platform/terminal/terminal_encoder.h"
 #include "platform/surfaces/window_presenter.h"
@@ -123,7 +124,7 @@ WindowPresenter* benchWindow()
         // The renderer every machine has, so its cost is the CPU's; and no
         // wait for the display's refresh, which is not work.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto* opened = new WindowPresenter(false);
+        auto* opened = new WindowPresenter(false, quitRequested);
         if (!opened->setUp([](const std::string&) {}))
             return static_cast<WindowPresenter*>(nullptr);
         return opened;

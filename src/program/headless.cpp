@@ -137,10 +137,9 @@ struct Recorded {
     double wallSeconds = 0.0;
 };
 
-// Runs the show into a recorder (a video recording or CastRecorder) from frame
+// Runs the show into a recording (a video or a terminal recording) from frame
 // `first` to `last` (to the end of the show when negative).
-template <typename Recorder>
-Recorded record(Recorder& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
+Recorded record(Recording& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
                 SumTimer& timer)
 {
     Recorded result;

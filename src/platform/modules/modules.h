@@ -2,15 +2,15 @@
 // libraries behind them: the video recorder with FFmpeg's, the window with
 // SDL's video and the forty libraries SDL brings. The program opens a
 // module only when it is used, so the show in a terminal never loads them:
-// it starts sooner and holds less memory. A module takes what it needs of
-// the rest of the program from the program's exported names.
+// it starts sooner and holds less memory. What a module and the program
+// share is written down in module_boundary.h.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/recording/video_recording.h"
 #include "platform/surfaces/presenter.h"
-#include "platform/recording/video_recorder.h"
 
 // True when the environment names a display a window could open on.
 bool displayAvailable();
@@ -19,9 +19,10 @@ bool displayAvailable();
 // a frame waits for the display's refresh.
 std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem);
 
-// A video recorder (video_recorder.h).
-std::unique_ptr<VideoRecording> openVideoRecorder(VideoSetup setup, std::string& problem);
+// A video recorder (video_recording.h).
+std::unique_ptr<VideoRecording> openVideoRecorder(const VideoSetup& setup, std::string& problem);
 
 // Each is made by its module, which then stays open for the process's life.
 // A module is looked for beside the program, then where it is installed.
-// Null, with `problem` saying why, when the module cannot be opened.
+// Null, with `problem` saying why in one line, when the module cannot be
+// opened or is of another version than the program.

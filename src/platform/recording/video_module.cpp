@@ -1,7 +1,18 @@
-// What the video module shows the program (see modules.h).
+// The video module's entry (module_boundary.h).
+#include "platform/modules/module_boundary.h"
 #include "platform/recording/video_recorder.h"
 
-extern "C" __attribute__((visibility("default"))) VideoRecording* quorvalentiVideoRecorder(const VideoSetup* setup)
+namespace {
+
+VideoRecording* openRecorder(const ProgramLends& lent, const VideoSetup& setup)
 {
-    return new VideoRecorder(*setup);
+    return new VideoRecorder(setup, lent.setFixedStepListener);
+}
+
+}  // namespace
+
+extern "C" QUORVALENTI_MODULE_EXPORT const VideoModule* quorvalentiVideo()
+{
+    static const VideoModule table = {moduleVersion, openRecorder};
+    return &table;
 }

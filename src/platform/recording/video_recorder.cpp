@@ -17,9 +17,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
-#include "platform/sound/audio_output.h"
 #include "platform/surfaces/cell_painter.h"
-#include "platform/surfaces/screenshot.h"
 #include "text/code_page.h"
 
 namespace {
@@ -172,14 +170,16 @@ struct VideoRecorder::Session {
     std::uint8_t** resampled = nullptr;
     int resampledCapacity = 0;
 
-    std::unique_ptr<ScreenshotPixels> console = std::make_unique<ScreenshotPixels>();
+    // The console as RGB, painted again only where a cell changed.
+    std::vector<std::uint8_t> console;
+    bool consolePainted = false;
     std::vector<std::uint8_t> enlarged;  // the console at the video's size, RGB
 
     // At the console's own size in 4:4:4 the cells are painted straight into
     // the picture's planes, and only those that changed since the last frame.
     bool paintsPlanes = false;
     PlaneColours planeColours{};
-    CellGrid shown{};
+    CellGrid shown{};  // the cells last painted, into the planes or the console
     const std::uint8_t* paintedInto = nullptr;  // the planes `shown` was painted into
 
     long frames = 0;                  // video frames sent to the encoder
@@ -279,7 +279,10 @@ struct VideoRecorder::Session {
     }
 };
 
-VideoRecorder::VideoRecorder(VideoSetup videoSetup) : setup(std::move(videoSetup)), file(setup.path) {}
+VideoRecorder::VideoRecorder(VideoSetup videoSetup, void (*setListener)(AudioListener, void*))
+    : setup(std::move(videoSetup)), listenTo(setListener), file(setup.path)
+{
+}
 
 VideoRecorder::~VideoRecorder()
 {
@@ -313,8 +316,8 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     if (avformat_alloc_output_context2(&s.muxer, nullptr, codecs.muxer, file.path().c_str()) < 0)
         return fail(cannot + "no " + codecs.muxer + " muxer");
 
-    const int width = screenshotWidth * setup.scale;
-    const int height = screenshotHeight * setup.scale;
+    const int width = cellPictureWidth * setup.scale;
+    const int height = cellPictureHeight * setup.scale;
     s.video = avcodec_alloc_context3(videoCodec);
     s.audio = avcodec_alloc_context3(audioCodec);
     s.picture = av_frame_alloc();
@@ -397,10 +400,12 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     if (!s.pending || av_frame_get_buffer(s.picture, 0) < 0)
         return fail(cannot + "out of memory");
     s.paintsPlanes = v.pix_fmt == AV_PIX_FMT_YUV444P && setup.scale == 1;
-    if (s.paintsPlanes)
+    if (s.paintsPlanes) {
         s.planeColours = studioYCbCr();
-    else
+    } else {
+        s.console.resize(static_cast<std::size_t>(cellPictureWidth) * cellPictureHeight * 3);
         s.enlarged.resize(static_cast<std::size_t>(width) * height * 3);
+    }
     s.samplesToSkip = static_cast<std::int64_t>(setup.firstFrame) * recordingSampleRate / setup.fps;
 
     if (const int opened = avio_open(&s.muxer->pb, file.path().c_str(), AVIO_FLAG_WRITE); opened < 0)
@@ -414,7 +419,7 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     if (header < 0)
         return fail("cannot write " + setup.path + ": " + errorText(header));
     s.headerWritten = true;
-    setFixedStepListener(hearSong, this);
+    listenTo(hearSong, this);
     return true;
 }
 
@@ -447,18 +452,19 @@ bool VideoRecorder::present(const CellGrid& cells)
         spent.paintingCells += secondsSince(start);
         return encodePicture();
     }
-    renderCells(cells, *s.console);
+    paintChangedCells(cells, s.shown, !s.consolePainted, s.console.data(), cellPictureWidth * 3, PixelLayout::rgb24);
+    s.consolePainted = true;
     const int width = s.video->width;
     if (setup.scale == 1) {
-        std::memcpy(s.enlarged.data(), s.console->data(), s.console->size());
+        std::memcpy(s.enlarged.data(), s.console.data(), s.console.size());
     } else {
         // Nearest neighbour: every pixel repeated across, every row repeated down.
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-        for (int y = 0; y < screenshotHeight; ++y) {
+        for (int y = 0; y < cellPictureHeight; ++y) {
             std::uint8_t* row = &s.enlarged[static_cast<std::size_t>(y) * setup.scale * rowBytes];
-            const std::uint8_t* from = &(*s.console)[static_cast<std::size_t>(y) * screenshotWidth * 3];
+            const std::uint8_t* from = &s.console[static_cast<std::size_t>(y) * cellPictureWidth * 3];
             std::uint8_t* out = row;
-            for (int x = 0; x < screenshotWidth; ++x, from += 3)
+            for (int x = 0; x < cellPictureWidth; ++x, from += 3)
                 for (int copy = 0; copy < setup.scale; ++copy, out += 3)
                     std::memcpy(out, from, 3);
             for (int copy = 1; copy < setup.scale; ++copy)
@@ -505,7 +511,7 @@ bool VideoRecorder::finish()
     if (!session || session->finished)
         return false;
     Session& s = *session;
-    setFixedStepListener(nullptr, nullptr);
+    listenTo(nullptr, nullptr);
     if (!s.trouble.empty())
         return fail("cannot record " + setup.path + ": " + s.trouble);
 
@@ -545,7 +551,7 @@ bool VideoRecorder::finish()
 
 void VideoRecorder::shutDown()
 {
-    setFixedStepListener(nullptr, nullptr);
+    listenTo(nullptr, nullptr);
     // A finished session's file is complete and renamed; the rest is freed.
     session.reset();
     file.abandon();

@@ -1,7 +1,18 @@
-// What the window module shows the program (see modules.h).
+// The window module's entry (module_boundary.h).
+#include "platform/modules/module_boundary.h"
 #include "platform/surfaces/window_presenter.h"
 
-extern "C" __attribute__((visibility("default"))) Presenter* quorvalentiWindow(bool syncToRefresh)
+namespace {
+
+Presenter* openWindow(const ProgramLends& lent, bool syncToRefresh)
 {
-    return new WindowPresenter(syncToRefresh);
+    return new WindowPresenter(syncToRefresh, lent.quitRequested);
+}
+
+}  // namespace
+
+extern "C" QUORVALENTI_MODULE_EXPORT const WindowModule* quorvalentiWindow()
+{
+    static const WindowModule table = {moduleVersion, openWindow};
+    return &table;
 }

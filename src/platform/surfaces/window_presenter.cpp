@@ -9,7 +9,6 @@
 
 #include "platform/process_signals.h"
 #include "platform/surfaces/cell_painter.h"
-#include "platform/terminal/keyboard.h"
 
 namespace {
 
@@ -72,7 +71,10 @@ std::string displayName()
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(bool syncToRefresh) : syncRequested(syncToRefresh) {}
+WindowPresenter::WindowPresenter(bool syncToRefresh, bool (*quitSignalled)())
+    : syncRequested(syncToRefresh), quitRequested(quitSignalled)
+{
+}
 
 WindowPresenter::~WindowPresenter()
 {

@@ -3,7 +3,7 @@
 // by the largest whole factor that fits and centred on black. Escape ends
 // the show, Alt+Enter toggles full screen, closing the window quits.
 // It lives in a module with SDL behind it, which the program opens only for
-// a window (modules.h).
+// a window (modules.h); the window tests link it directly.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,9 @@ class WindowPresenter final : public Presenter {
 public:
     // With `syncToRefresh`, showing a frame waits for the display's
     // refresh (or SDL's stand-in for it); without, it never waits.
-    explicit WindowPresenter(bool syncToRefresh);
+    // `quitRequested` tells of a quit signal (keyboard.h's, lent to the
+    // module by the program).
+    WindowPresenter(bool syncToRefresh, bool (*quitRequested)());
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -43,6 +45,7 @@ private:
     SDL_Texture* texture = nullptr;
     bool videoStarted = false;
     bool syncRequested;
+    bool (*quitRequested)();
     bool vsync = false;
     bool maximisedBeforeFullScreen = false;
     // The picture as last painted, and the grid it shows: only cells that

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/surfaces/presenter.h"
+#include "platform/recording/recording.h"
 #include "platform/recording/recording_file.h"
 #include "platform/terminal/terminal_encoder.h"
 
-class CastRecorder final : public Presenter {
+class CastRecorder final : public Recording {
 public:
     // Frames are stamped 1/fps s apart, the first at 0.
     CastRecorder(std::string path, std::string title, int fps);
@@ -25,9 +25,7 @@ public:
     // Without finish first, removes the partial file.
     void shutDown() override;
 
-    // Completes the file under its name; false with problem() saying why,
-    // and then no file is left.
-    bool finish();
+    bool finish() override;
 
 private:
     bool fail(const std::string& what);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/surfaces/screenshot.h"
+#include "platform/terminal/keyboard.h"
 #include "x_display.h"
 
 namespace {
@@ -70,7 +71,7 @@ protected:
     }
 
     static XDisplay* display;
-    WindowPresenter window{false};
+    WindowPresenter window{false, quitRequested};
     unsigned long id = 0;
 };
 
