@@ -1,5 +1,5 @@
 // The show's sixteen pictures, built into the program as whole PCX files.
-// They are made at build time from the picture sources in assets/pictures/;
+// They are made at build time by the painters in tools/pictures/;
 // decode them with decodePcx(picture.data(), picture.size()).
 // openingTexturePcx serves both the opening scene and the finale's first
 // texture.

@@ -1,5 +1,5 @@
 # The built-in pictures, in the order the scenes decode them; each has its
-# painter in assets/pictures/<name>.cpp and becomes <name>.pcx in the build
+# painter in tools/pictures/<name>.cpp and becomes <name>.pcx in the build
 # tree. Keep in step with pictureSources in picture.h (the painting tool
 # refuses to run when the two differ).
 set(QUORVALENTI_PICTURES

@@ -1,4 +1,4 @@
-// The show's pictures, one source file each: assets/pictures/<name>.cpp
+// The show's pictures, one source file each: tools/pictures/<name>.cpp
 // defines paint<Name>, which fills an IndexedPicture. At build time every
 // picture is painted, written as build/pictures/<name>.pcx and compiled
 // into the program, so changing a picture means changing its source file

@@ -1,4 +1,4 @@
-// Paints the built-in pictures from their sources in assets/pictures/ and
+// Paints the built-in pictures from their painters in tools/pictures/ and
 // writes each as <outdir>/<name>.pcx.
 //   make_pictures <outdir> <name>...
 // The names are the build's list of pictures; they must be exactly the
