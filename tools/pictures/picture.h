@@ -1,8 +1,8 @@
-// The show's pictures, one source file each: tools/pictures/<name>.cpp
-// defines paint<Name>, which fills an IndexedPicture. At build time every
-// picture is painted, written as build/pictures/<name>.pcx and compiled
-// into the program, so changing a picture means changing its source file
-// and nothing else. A painter must be deterministic: the same source gives
+// The show's pictures (src/image/builtin_image_list.h), one source file
+// each: tools/pictures/<name>.cpp defines paint::<name>, which fills an
+// IndexedPicture. At build time every picture is painted, written as
+// build/pictures/<name>.pcx and compiled into the program, so changing a
+// picture means changing its source file and nothing else. A painter must be deterministic: the same source gives
 // the same file, byte for byte, on every machine (tools/art/exact_math.h
 // has trigonometry that guarantees it).
 #pragma once
@@ -33,47 +33,22 @@ struct IndexedPicture {
 
 using Painter = void (*)(IndexedPicture& picture);
 
-void paintBarTexture(IndexedPicture& picture);
-void paintBarBackdrop(IndexedPicture& picture);
-void paintTunnelTexture(IndexedPicture& picture);
-void paintTunnelAddSprite(IndexedPicture& picture);
-void paintTunnelSubSprite(IndexedPicture& picture);
-void paintLogoImage(IndexedPicture& picture);
-void paintOpeningSubSprite(IndexedPicture& picture);
-void paintOpeningTexture(IndexedPicture& picture);
-void paintOpeningAddSprite(IndexedPicture& picture);
-void paintMeshTexture(IndexedPicture& picture);
-void paintFinaleTextureB(IndexedPicture& picture);
-void paintFinaleAddSprite(IndexedPicture& picture);
-void paintFinaleSubSprite(IndexedPicture& picture);
-void paintFinaleLateAdd(IndexedPicture& picture);
-void paintFinaleLateSub(IndexedPicture& picture);
-void paintTunnel2Texture(IndexedPicture& picture);
+// paint::<name> for every picture of the list.
+namespace paint {
+#define BUILTIN_IMAGE(name, width, height) void name(IndexedPicture& picture);
+#include "image/builtin_image_list.h"
+#undef BUILTIN_IMAGE
+}  // namespace paint
 
 struct PictureSource {
     const char* name;  // also the file names: <name>.cpp, <name>.pcx
     int width;
     int height;
-    Painter paint;
+    Painter painter;
 };
 
-// In the order the scenes' loaders decode them. openingTexture is also the
-// finale's first texture.
-inline constexpr std::array<PictureSource, 16> pictureSources{{
-    {"barTexture", 1280, 256, paintBarTexture},
-    {"barBackdrop", 80, 50, paintBarBackdrop},
-    {"tunnelTexture", 256, 256, paintTunnelTexture},
-    {"tunnelAddSprite", 80, 50, paintTunnelAddSprite},
-    {"tunnelSubSprite", 80, 50, paintTunnelSubSprite},
-    {"logoImage", 80, 101, paintLogoImage},
-    {"openingSubSprite", 80, 50, paintOpeningSubSprite},
-    {"openingTexture", 256, 256, paintOpeningTexture},
-    {"openingAddSprite", 80, 50, paintOpeningAddSprite},
-    {"meshTexture", 256, 256, paintMeshTexture},
-    {"finaleTextureB", 256, 256, paintFinaleTextureB},
-    {"finaleAddSprite", 78, 84, paintFinaleAddSprite},
-    {"finaleSubSprite", 78, 84, paintFinaleSubSprite},
-    {"finaleLateAdd", 80, 50, paintFinaleLateAdd},
-    {"finaleLateSub", 80, 50, paintFinaleLateSub},
-    {"tunnel2Texture", 256, 256, paintTunnel2Texture},
-}};
+inline constexpr auto pictureSources = std::to_array<PictureSource>({
+#define BUILTIN_IMAGE(name, width, height) {#name, width, height, paint::name},
+#include "image/builtin_image_list.h"
+#undef BUILTIN_IMAGE
+});
