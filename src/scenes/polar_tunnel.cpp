@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/song_position.h"
+#include "core/trig_tables.h"
+#include "fx/blit.h"
+#include "fx/fades.h"
+
 namespace {
 
 int distanceTerm(int x, int y)
@@ -17,6 +22,38 @@ int angleTerm(int x, int y, float angleScale)
 {
     // atan2(0, 0) is 0, and the negative x axis gives +pi (y is +0).
     return static_cast<int>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * angleScale);
+}
+
+float sinAt(int angle) { return sinTable[angle & trigMask]; }
+float cosAt(int angle) { return cosTable[angle & trigMask]; }
+
+struct Offset {
+    int x;
+    int y;
+};
+
+// The offset of centre k's polar origin for the angles a1 and a2; the
+// factors are at most 1, so it never leaves the amplitudes.
+Offset centreOffset(const TunnelRecipe& recipe, int k, int a1, int a2)
+{
+    const int ampX = recipe.ampX + recipe.ampXStep * k;
+    const int ampY = recipe.ampY + recipe.ampYStep * k;
+    const float xFactor = recipe.cosineX ? cosAt(a1 + 306) : sinAt(a1);
+    return {static_cast<int>(ampX * double{xFactor} * cosAt(a2)),
+            static_cast<int>(ampY * double{sinAt(a1)} * sinAt(a2))};
+}
+
+CentreAdds centreAdds(TunnelAdds adds, int it)
+{
+    switch (adds) {
+    case TunnelAdds::inverse:
+        return {255, -1, 255, -1};
+    case TunnelAdds::plain:
+        return {0, 1, 0, 1};
+    case TunnelAdds::clocked:
+        break;
+    }
+    return {it, 1, -it, 1};
 }
 
 }  // namespace
@@ -105,4 +142,53 @@ void SpotMask::stamp(FrameBuffer& frame, int left, int top) const
             frame[y * frameColumns + x] = static_cast<std::uint32_t>(newB | newG | newR);
         }
     }
+}
+
+void buildTunnelTables(const TunnelRecipe& recipe, TunnelTables& tables)
+{
+    // A pixel's offset from a polar origin is its offset from the frame's
+    // centre plus the centre's wandering, widest for the last centre.
+    const int last = std::max(recipe.centresUpTo16, recipe.centresAbove16) - 1;
+    tables.polarTerms.build(40 + recipe.ampX + recipe.ampXStep * last, 25 + recipe.ampY + recipe.ampYStep * last,
+                            recipe.angleScale);
+    tables.spotMask.build(recipe.spotSize, recipe.spotRadius, recipe.spotScale);
+}
+
+void drawTunnel(const TunnelRecipe& recipe, TunnelTables& tables, TunnelClock clock, FrameBuffer& frame,
+                float ticks)
+{
+    clock.time = static_cast<float>(clock.time + double{ticks} * recipe.timeStep);
+    const int it = static_cast<int>(clock.time);
+    const int centres = songOrder > 16 ? recipe.centresAbove16 : recipe.centresUpTo16;
+
+    tables.distanceSum.fill(0);
+    tables.angleSum.fill(0);
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it + recipe.firstAngleStart + 133 * k;
+        const Offset offset = centreOffset(recipe, k, a1, 2 * it + 133 + 133 * k);
+        const CentreAdds adds = centreAdds(k % 2 == 0 ? recipe.oddAdds : recipe.evenAdds, it);
+        addCentreTerms(tables.polarTerms, offset.x, offset.y, adds, tables.distanceSum, tables.angleSum);
+    }
+    lookupTunnelTexture(frame, tables.texture, tables.distanceSum, tables.angleSum, it);
+
+    // Half a turn behind a2 the offset is mirrored, which lands the spot's
+    // centre on the polar origin.
+    for (int k = 0; k < centres; ++k) {
+        const int a1 = it + recipe.firstAngleStart + 133 * k;
+        const Offset offset = centreOffset(recipe, k, a1, 2 * it - 379 + 133 * k);
+        tables.spotMask.stamp(frame, recipe.spotLeft + offset.x, recipe.spotTop + offset.y);
+    }
+
+    if (recipe.overlays) {
+        const float strength = static_cast<float>(std::fabs(std::sin(clock.time * double{0.01f})));
+        blitSub(tables.subSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, strength);
+        blitAdd(tables.addSprite.data(), frame.data(), 80, 50, 80, 50, 40, 25, strength);
+    }
+
+    if (!clock.flashFired && songOrder >= recipe.flashOrder) {
+        clock.flashFired = true;
+        clock.flash = recipe.flashLevel;
+    }
+    brightenFrame(frame, static_cast<int>(clock.flash));
+    clock.flash = static_cast<float>(clock.flash - double{ticks} * 15.0f);
 }

@@ -1,6 +1,7 @@
-// What the two polar tunnels share: the distance and angle terms of every
-// pixel seen from a wandering centre, the texture lookup by their halved
-// sums, and the dark spot stamped on each centre.
+// What the two polar tunnels share: one procedure drawing either from its
+// recipe, and its parts: the distance and angle terms of every pixel seen
+// from a wandering centre, the texture lookup by their halved sums, and the
+// dark spot stamped on each centre.
 #pragma once
 
 #include <array>
@@ -80,3 +81,60 @@ private:
     std::unique_ptr<std::int32_t[]> green;
     std::unique_ptr<std::int32_t[]> red;
 };
+
+// What a centre adds to the distance sum A and the angle sum B, D and G
+// being its terms at the pixel.
+enum class TunnelAdds {
+    inverse,  // A += 255 - D, B += 255 - G
+    plain,    // A += D, B += G
+    clocked,  // A += it + D, B += G - it
+};
+
+// Everything in which the two tunnels differ.
+struct TunnelRecipe {
+    float timeStep;       // time gained per tick
+    int centresUpTo16;    // centres while songOrder is 16 or less
+    int centresAbove16;   // centres once it is past 16
+    int firstAngleStart;  // a1 of the first centre, less it
+    bool cosineX;         // x factor cos(a1 + 306) cos(a2); otherwise sin(a1) cos(a2)
+    int ampX, ampXStep;   // centre k (from 0) wanders ampX + ampXStep * k across
+    int ampY, ampYStep;   // and ampY + ampYStep * k up and down
+    float angleScale;     // the angle term's steps per radian
+    TunnelAdds oddAdds;   // centres 1 and 3 (k = 0 and 2)
+    TunnelAdds evenAdds;  // centres 2 and 4
+    int spotSize;         // the dark spot is spotSize x spotSize
+    double spotRadius;    // an entry darkens by (spotRadius - distance) * spotScale
+    double spotScale;
+    int spotLeft;         // the spot's top-left corner, less the centre's offset
+    int spotTop;
+    bool overlays;        // the two full-screen pictures whose strength pulses
+    int flashOrder;       // the one-time flash fires at this order
+    float flashLevel;     // and starts at this level
+};
+
+// What a tunnel owns besides its clock: the sums rebuilt every frame, the
+// tables its loader builds and its pictures.
+struct TunnelTables {
+    TermSums distanceSum;
+    TermSums angleSum;
+    PolarTerms polarTerms;
+    SpotMask spotMask;
+    IndexedImage texture;  // 256 x 256, as palette indices
+    Image addSprite;       // 80 x 50, with the overlays only
+    Image subSprite;       // 80 x 50, with the overlays only
+};
+
+// A tunnel's time and flash, kept across its frames in the scene's globals.
+struct TunnelClock {
+    float& time;
+    float& flash;
+    bool& flashFired;
+};
+
+// Tabulates the polar terms as far as the recipe's centres wander and
+// builds its spot; the loader decodes the pictures.
+void buildTunnelTables(const TunnelRecipe& recipe, TunnelTables& tables);
+
+// One frame of a tunnel: every pixel is written. Reads songOrder.
+void drawTunnel(const TunnelRecipe& recipe, TunnelTables& tables, TunnelClock clock, FrameBuffer& frame,
+                float ticks);

@@ -1,6 +1,8 @@
 // The show's two converters and the second half of the frame path. Both
-// converters start with no table; start-up builds shadeConverter's and then
-// glyphConverter's, and the cell mode picks which one converts the frames.
+// converters start with no table; start-up builds only the table of the
+// cell mode the command line picks, since the other converter is never used
+// in that run; the web page, which learns the mode only when the show
+// starts, builds both. The cell mode picks which one converts the frames.
 #pragma once
 
 #include "core/frame.h"

@@ -14,47 +14,31 @@
 #include "fx/fades.h"
 #include "image/builtin_images.h"
 #include "image/pcx.h"
+#include "scenes/polar_tunnel.h"
 #include "scene_fixtures.h"
 
 namespace {
 
-// What each centre adds to the distance sum A and the angle sum B.
-enum class Adds {
-    inverse,  // A += 255 - D, B += 255 - G
-    plain,    // A += D, B += G
-    clocked,  // A += it + D, B += G - it
-};
-
-// Everything in which the two tunnels differ.
-struct TunnelRecipe {
+// One tunnel as the tests drive it: its routine, clock, flash and texture,
+// and its recipe written out here constant by constant, so that a wrong
+// constant in the scene makes its frames differ from the direct
+// computation's.
+struct Tunnel {
     const char* name;
     SceneFn scene;
     float& time;
     float& flash;
     bool& flashFired;
-    float timeStep;
-    int centresUpTo16;
-    int centresAbove16;
-    int firstAngleStart;  // a1 of the first centre, less it
-    bool cosineX;         // x factor cos(a1 + 306) cos(a2); otherwise sin(a1) cos(a2)
-    int ampX, ampXStep, ampY, ampYStep;
-    float angleScale;
-    Adds oddAdds, evenAdds;  // centres 1, 3 and centres 2, 4
-    int spotSize;
-    double spotRadius, spotScale;
-    int spotLeft, spotTop;
-    bool overlays;
-    int flashOrder;
-    float flashLevel;
     PcxBytes texture;
+    TunnelRecipe recipe;
 };
 
-const TunnelRecipe first{"tunnelScene", tunnelScene, tunnelTime, tunnelFlash, tunnelFlashFired,
-                         5.0f, 4, 4, -226, true, 45, 15, 30, 10, 162.97946f, Adds::inverse, Adds::clocked,
-                         8, 4.0, 80.0, 36, 21, true, 7, 128.0f, tunnelTexturePcx};
-const TunnelRecipe second{"tunnelScene2", tunnelScene2, tunnel2Time, tunnel2Flash, tunnel2FlashFired,
-                          3.0f, 1, 2, 399, false, 33, 11, 45, 15, 81.48973f, Adds::plain, Adds::inverse,
-                          32, 16.0, 35.0, 24, 9, false, 20, 255.0f, tunnel2TexturePcx};
+const Tunnel first{"tunnelScene", tunnelScene, tunnelTime, tunnelFlash, tunnelFlashFired, tunnelTexturePcx,
+                   {5.0f, 4, 4, -226, true, 45, 15, 30, 10, 162.97946f, TunnelAdds::inverse, TunnelAdds::clocked,
+                    8, 4.0, 80.0, 36, 21, true, 7, 128.0f}};
+const Tunnel second{"tunnelScene2", tunnelScene2, tunnel2Time, tunnel2Flash, tunnel2FlashFired, tunnel2TexturePcx,
+                    {3.0f, 1, 2, 399, false, 33, 11, 45, 15, 81.48973f, TunnelAdds::plain, TunnelAdds::inverse,
+                     32, 16.0, 35.0, 24, 9, false, 20, 255.0f}};
 
 Image decode(PcxBytes bytes) { return decodePcx(bytes); }
 
@@ -63,8 +47,8 @@ Image decode(PcxBytes bytes) { return decodePcx(bytes); }
 // each spot amount from its formula. It keeps its own clock and flash.
 class DirectTunnel {
 public:
-    explicit DirectTunnel(const TunnelRecipe& tunnel)
-        : recipe(tunnel), texture(decode(tunnel.texture)), addSprite(decode(tunnelAddSpritePcx)),
+    explicit DirectTunnel(const Tunnel& tunnel)
+        : recipe(tunnel.recipe), texture(decode(tunnel.texture)), addSprite(decode(tunnelAddSpritePcx)),
           subSprite(decode(tunnelSubSpritePcx)), time(tunnel.time), flash(tunnel.flash),
           flashFired(tunnel.flashFired)
     {
@@ -79,7 +63,7 @@ public:
         std::vector<long> a(framePixels, 0), b(framePixels, 0);
         for (int k = 0; k < centres; ++k) {
             const auto [ox, oy] = offset(k, it, 2 * it + 133 + 133 * k);
-            const Adds adds = k % 2 == 0 ? recipe.oddAdds : recipe.evenAdds;
+            const TunnelAdds adds = k % 2 == 0 ? recipe.oddAdds : recipe.evenAdds;
             for (int r = 0; r < frameRows; ++r)
                 for (int c = 0; c < frameColumns; ++c) {
                     const int x = c - 40 + ox, y = r - 25 + oy;
@@ -87,9 +71,9 @@ public:
                     const long g = static_cast<long>(std::atan2(double(y), double(x)) * recipe.angleScale);
                     const int i = r * frameColumns + c;
                     switch (adds) {
-                    case Adds::inverse: a[i] += 255 - d, b[i] += 255 - g; break;
-                    case Adds::plain: a[i] += d, b[i] += g; break;
-                    case Adds::clocked: a[i] += it + d, b[i] += g - it; break;
+                    case TunnelAdds::inverse: a[i] += 255 - d, b[i] += 255 - g; break;
+                    case TunnelAdds::plain: a[i] += d, b[i] += g; break;
+                    case TunnelAdds::clocked: a[i] += it + d, b[i] += g - it; break;
                     }
                 }
         }
@@ -152,13 +136,14 @@ private:
     bool flashFired;
 };
 
-class TunnelScenes : public testing::TestWithParam<const TunnelRecipe*> {
+class TunnelScenes : public testing::TestWithParam<const Tunnel*> {
 protected:
     void SetUp() override { loadShowOnce(); }
 
-    const TunnelRecipe& recipe = *GetParam();
+    const Tunnel& tunnel = *GetParam();
+    const TunnelRecipe& recipe = tunnel.recipe;
     PreserveSong song;
-    Preserve<float, float, bool> state{recipe.time, recipe.flash, recipe.flashFired};
+    Preserve<float, float, bool> state{tunnel.time, tunnel.flash, tunnel.flashFired};
     FrameBuffer frame{};
     DepthBuffer depth{};
 };
@@ -167,43 +152,43 @@ TEST_P(TunnelScenes, FirstFrameIsWhite)
 {
     setSong(recipe.flashOrder - 1, 0);
     frame.fill(0x12345678);
-    recipe.scene(frame, depth, 0.0f);
-    EXPECT_EQ(recipe.time, 0.0f);
+    tunnel.scene(frame, depth, 0.0f);
+    EXPECT_EQ(tunnel.time, 0.0f);
     for (int i = 0; i < framePixels; ++i)
         ASSERT_EQ(frame[i], 0x00FFFFFFu) << "pixel " << i;
-    EXPECT_FALSE(recipe.flashFired);
+    EXPECT_FALSE(tunnel.flashFired);
 }
 
 TEST_P(TunnelScenes, FlashFiresOnceAtItsOrder)
 {
     // The start-up flash is spent; with ticks 0 the picture stands still.
-    recipe.time = 0.0f;
-    recipe.flash = -10.0f;
+    tunnel.time = 0.0f;
+    tunnel.flash = -10.0f;
     setSong(recipe.flashOrder - 1, 0);
     FrameBuffer plain;
-    recipe.scene(plain, depth, 0.0f);
-    ASSERT_FALSE(recipe.flashFired);
+    tunnel.scene(plain, depth, 0.0f);
+    ASSERT_FALSE(tunnel.flashFired);
 
     setSong(recipe.flashOrder, 0);
-    recipe.scene(frame, depth, 0.0f);
+    tunnel.scene(frame, depth, 0.0f);
     FrameBuffer flashed = plain;
     brightenFrame(flashed, static_cast<int>(recipe.flashLevel));
     EXPECT_EQ(differingPixels(frame, flashed), 0);
-    EXPECT_TRUE(recipe.flashFired);
-    EXPECT_EQ(recipe.flash, recipe.flashLevel);
+    EXPECT_TRUE(tunnel.flashFired);
+    EXPECT_EQ(tunnel.flash, recipe.flashLevel);
 
-    recipe.scene(frame, depth, 2.0f);
-    EXPECT_EQ(recipe.flash, recipe.flashLevel - 30.0f);
+    tunnel.scene(frame, depth, 2.0f);
+    EXPECT_EQ(tunnel.flash, recipe.flashLevel - 30.0f);
 
     // Spent again: leaving the order and coming back does not refire it.
-    recipe.flash = -10.0f;
-    recipe.time = 0.0f;
+    tunnel.flash = -10.0f;
+    tunnel.time = 0.0f;
     setSong(recipe.flashOrder - 1, 0);
-    recipe.scene(frame, depth, 0.0f);
+    tunnel.scene(frame, depth, 0.0f);
     setSong(recipe.flashOrder + 1, 0);
-    recipe.scene(frame, depth, 0.0f);
+    tunnel.scene(frame, depth, 0.0f);
     EXPECT_EQ(differingPixels(frame, plain), 0);
-    EXPECT_EQ(recipe.flash, -10.0f);
+    EXPECT_EQ(tunnel.flash, -10.0f);
 }
 
 // The tabulated terms must give the very frames of the direct computation,
@@ -211,7 +196,7 @@ TEST_P(TunnelScenes, FlashFiresOnceAtItsOrder)
 // time that move the centres far.
 TEST_P(TunnelScenes, FramesEqualTheDirectComputation)
 {
-    DirectTunnel direct(recipe);
+    DirectTunnel direct(tunnel);
     // Six stretches of orders, the flash in the fifth; the second tunnel's
     // first stretch has one centre.
     const int firstOrder = recipe.flashOrder - 4;
@@ -224,7 +209,7 @@ TEST_P(TunnelScenes, FramesEqualTheDirectComputation)
         SCOPED_TRACE(testing::Message() << "frame " << n << " order " << order << " ticks " << ticks);
         setSong(order, 0);
         frame.fill(0xFFFFFFFF);
-        recipe.scene(frame, depth, ticks);
+        tunnel.scene(frame, depth, ticks);
         FrameBuffer expected;
         expected.fill(0);
         direct.draw(expected, ticks, order);

@@ -4,8 +4,8 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintOpeningSubSprite(IndexedPicture& picture)
+void paint::openingSubSprite(IndexedPicture& picture)
 {
-    paintOpeningAddSprite(picture);
+    paint::openingAddSprite(picture);
     for (int i = 1; i < 256; ++i) picture.palette[i] = art::lightened(picture.palette[i], 0.75);
 }

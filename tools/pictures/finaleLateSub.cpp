@@ -5,12 +5,12 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintFinaleLateSub(IndexedPicture& picture)
+void paint::finaleLateSub(IndexedPicture& picture)
 {
     using namespace art;
     picture.palette[1] = {255, 255, 255};
     IndexedPicture pulse = picture;
-    paintFinaleLateAdd(pulse);
+    paint::finaleLateAdd(pulse);
     Mask shadow = dilated(coverage(pulse), 2);
     fillPolygon(shadow, regularPolygon(40, 21, 33, 6, pi / 6, cellAspect));
     paintMask(picture, shadow, 1);

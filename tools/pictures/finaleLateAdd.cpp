@@ -7,7 +7,7 @@
 #include "pictures/picture.h"
 #include "pictures/pixel_font.h"
 
-void paintFinaleLateAdd(IndexedPicture& picture)
+void paint::finaleLateAdd(IndexedPicture& picture)
 {
     using namespace art;
     const int w = picture.width;

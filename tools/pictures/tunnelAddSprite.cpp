@@ -6,7 +6,7 @@
 #include "pictures/picture.h"
 #include "pictures/pixel_font.h"
 
-void paintTunnelAddSprite(IndexedPicture& picture)
+void paint::tunnelAddSprite(IndexedPicture& picture)
 {
     using namespace art;
     const int w = picture.width;

@@ -7,7 +7,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintTunnel2Texture(IndexedPicture& picture)
+void paint::tunnel2Texture(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp crust = setRamp(picture, 1, 64, {{10, 0, 10}, {60, 8, 20}, {130, 30, 20}});

@@ -10,7 +10,7 @@
 #include "pictures/picture.h"
 #include "pictures/pixel_font.h"
 
-void paintOpeningAddSprite(IndexedPicture& picture)
+void paint::openingAddSprite(IndexedPicture& picture)
 {
     using namespace art;
     const int textTop = 18;

@@ -21,7 +21,7 @@ double fraction(double x)
 
 }  // namespace
 
-void paintOpeningTexture(IndexedPicture& picture)
+void paint::openingTexture(IndexedPicture& picture)
 {
     const Ramp spiral = setRamp(picture, 1, 40, {{0, 0, 50}, {20, 40, 170}, {90, 90, 255}});
     const Ramp petal =

@@ -42,7 +42,7 @@ int hexDistance(Hex h)
 
 }  // namespace
 
-void paintFinaleTextureB(IndexedPicture& picture)
+void paint::finaleTextureB(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp rings[4] = {

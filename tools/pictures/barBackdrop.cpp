@@ -7,7 +7,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintBarBackdrop(IndexedPicture& picture)
+void paint::barBackdrop(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp sky = setRamp(picture, 1, 25, {{0, 2, 24}, {16, 6, 44}, {40, 10, 56}});

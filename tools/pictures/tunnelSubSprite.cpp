@@ -6,11 +6,11 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintTunnelSubSprite(IndexedPicture& picture)
+void paint::tunnelSubSprite(IndexedPicture& picture)
 {
     using namespace art;
     IndexedPicture overlay = picture;
-    paintTunnelAddSprite(overlay);
+    paint::tunnelAddSprite(overlay);
 
     const Ramp shade = setRamp(picture, 1, 64, {{12, 12, 12}, {255, 255, 255}});
 

@@ -25,7 +25,7 @@ Mask hexagonRing(int width, int height, double cx, double cy, double outer, doub
 
 }  // namespace
 
-void paintLogoImage(IndexedPicture& picture)
+void paint::logoImage(IndexedPicture& picture)
 {
     const Ramp gold = setRamp(picture, 1, 32, {{255, 255, 170}, {255, 190, 0}, {190, 70, 0}});
     const Ramp ice = setRamp(picture, 33, 32, {{220, 255, 255}, {0, 200, 255}, {0, 70, 200}});

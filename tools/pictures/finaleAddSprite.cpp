@@ -44,7 +44,7 @@ CreditShapes creditShapes(int width, int height)
 
 }  // namespace
 
-void paintFinaleAddSprite(IndexedPicture& picture)
+void paint::finaleAddSprite(IndexedPicture& picture)
 {
     const Ramp gold = setRamp(picture, 1, tallHeight, {{255, 255, 190}, {255, 190, 20}, {220, 80, 0}});
     const Ramp white = setRamp(picture, 15, 9, {{255, 255, 255}, {150, 230, 255}});

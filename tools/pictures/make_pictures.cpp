@@ -1,8 +1,6 @@
-// Paints the built-in pictures from their sources in assets/pictures/ and
-// writes each as <outdir>/<name>.pcx.
-//   make_pictures <outdir> <name>...
-// The names are the build's list of pictures; they must be exactly the
-// pictures of picture.h, in its order, so the two lists cannot drift apart.
+// Paints the built-in pictures of src/image/builtin_image_list.h with
+// their painters in tools/pictures/ and writes each as <outdir>/<name>.pcx.
+//   make_pictures <outdir>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,7 +17,7 @@ bool paintAndWrite(const PictureSource& source, const std::string& directory)
     picture.width = source.width;
     picture.height = source.height;
     picture.pixels.assign(static_cast<std::size_t>(source.width) * source.height, 0);
-    source.paint(picture);
+    source.painter(picture);
     if (picture.width != source.width || picture.height != source.height ||
         picture.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
         std::fprintf(stderr, "make_pictures: %s must stay %d x %d\n", source.name, source.width,
@@ -48,17 +46,9 @@ bool paintAndWrite(const PictureSource& source, const std::string& directory)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 + static_cast<int>(pictureSources.size())) {
-        std::fprintf(stderr, "usage: make_pictures <outdir> <the %zu picture names>\n",
-                     pictureSources.size());
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_pictures <outdir>\n");
         return 1;
-    }
-    for (std::size_t i = 0; i < pictureSources.size(); ++i) {
-        if (pictureSources[i].name != std::string(argv[2 + i])) {
-            std::fprintf(stderr, "make_pictures: picture %zu is %s in picture.h but %s in the build\n",
-                         i, pictureSources[i].name, argv[2 + i]);
-            return 1;
-        }
     }
     for (const PictureSource& source : pictureSources)
         if (!paintAndWrite(source, argv[1]))

@@ -10,7 +10,7 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintTunnelTexture(IndexedPicture& picture)
+void paint::tunnelTexture(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp steel = setRamp(picture, 1, 96, {{4, 10, 40}, {20, 50, 120}, {70, 120, 200}, {190, 220, 255}});

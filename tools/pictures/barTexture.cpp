@@ -11,7 +11,7 @@
 #include "pictures/picture.h"
 #include "pictures/pixel_font.h"
 
-void paintBarTexture(IndexedPicture& picture)
+void paint::barTexture(IndexedPicture& picture)
 {
     using namespace art;
     const Ramp lobeRamps[5] = {

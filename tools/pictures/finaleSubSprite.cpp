@@ -4,10 +4,10 @@
 #include "pictures/drawing.h"
 #include "pictures/picture.h"
 
-void paintFinaleSubSprite(IndexedPicture& picture)
+void paint::finaleSubSprite(IndexedPicture& picture)
 {
     IndexedPicture credits = picture;
-    paintFinaleAddSprite(credits);
+    paint::finaleAddSprite(credits);
     picture.palette[1] = {230, 230, 230};
     paintMask(picture, art::dilated(art::coverage(credits), 2), 1);
 }

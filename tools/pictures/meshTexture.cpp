@@ -26,7 +26,7 @@ struct Direction {
 
 }  // namespace
 
-void paintMeshTexture(IndexedPicture& picture)
+void paint::meshTexture(IndexedPicture& picture)
 {
     const Ramp sky =
         setRamp(picture, 1, 64, {{10, 20, 110}, {30, 90, 220}, {140, 210, 255}, {235, 250, 255}});
