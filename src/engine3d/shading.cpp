@@ -1,8 +1,10 @@
 #include "engine3d/shading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,79 @@ Normal projectedFaceNormal(const MeshObject& object, int face)
     return faceNormal(object.screenX[a], object.screenY[a], object.depth[a],
                       object.screenX[b], object.screenY[b], object.depth[b],
                       object.screenX[c], object.screenY[c], object.depth[c]);
+}
+
+// Within -16384..16383 every span is below 2^15 and every product of two
+// below 2^30, so the normal is exact in 32 bits, as for every object of the
+// show; the environment mapping, run every frame, takes that road where it can.
+constexpr int narrowLowest = -16384;
+constexpr int narrowHighest = 16383;
+
+bool narrowObject(const MeshObject& object)
+{
+    int lowest = 0;
+    int highest = 0;
+    for (const std::vector<int>* coordinates : {&object.screenX, &object.screenY, &object.depth}) {
+        for (const int value : *coordinates) {
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+    }
+    return lowest >= narrowLowest && highest <= narrowHighest;
+}
+
+struct NarrowNormal {
+    int x, y, z;
+};
+
+NarrowNormal narrowFaceNormal(const MeshObject& object, int face)
+{
+    const int a = object.faceA[face];
+    const int b = object.faceB[face];
+    const int c = object.faceC[face];
+    const int bColumn = object.screenX[b] - object.screenX[a];
+    const int bRow = object.screenY[b] - object.screenY[a];
+    const int bDepth = object.depth[b] - object.depth[a];
+    const int cColumn = object.screenX[c] - object.screenX[a];
+    const int cRow = object.screenY[c] - object.screenY[a];
+    const int cDepth = object.depth[c] - object.depth[a];
+    return {bRow * cDepth - bDepth * cRow, bDepth * cColumn - bColumn * cDepth,
+            bColumn * cRow - bRow * cColumn};
+}
+
+template <typename FaceNormal>
+void envCoords(MeshObject& object, FaceNormal normalOf)
+{
+    for (int i = 0; i < object.vertexCount(); ++i) {
+        const int first = object.vertexFaceStart[i];
+        const int last = object.vertexFaceStart[i + 1];
+        if (first == last) {
+            continue;  // a vertex of no triangle keeps its u and v
+        }
+        // Float sums, added in triangle order: the coordinates depend on
+        // the rounding of exactly this sequence of additions.
+        float sumX = 0.0f;
+        float sumY = 0.0f;
+        float sumZ = 0.0f;
+        for (int k = first; k < last; ++k) {
+            const auto normal = normalOf(object, object.vertexFaces[k]);
+            sumX += static_cast<float>(normal.x);
+            sumY += static_cast<float>(normal.y);
+            sumZ += static_cast<float>(normal.z);
+        }
+        const int count = last - first;
+        const float meanX = sumX / static_cast<float>(count);
+        const float meanY = sumY / static_cast<float>(count);
+        const float meanZ = sumZ / static_cast<float>(count);
+        double length = std::sqrt(static_cast<double>(meanX) * meanX +
+                                  static_cast<double>(meanY) * meanY +
+                                  static_cast<double>(meanZ) * meanZ);
+        if (length == 0.0) {
+            length = 1.0;  // normals that cancel out face the viewer: (32, 32)
+        }
+        object.u[i] = static_cast<int>(meanX / length * 32 + 32);
+        object.v[i] = static_cast<int>(meanY / length * 32 + 32);
+    }
 }
 
 }  // namespace
@@ -46,35 +121,10 @@ void computeEnvCoords(MeshObject& object)
     if (!object.textured) {
         return;
     }
-    for (int i = 0; i < object.vertexCount(); ++i) {
-        const int first = object.vertexFaceStart[i];
-        const int last = object.vertexFaceStart[i + 1];
-        if (first == last) {
-            continue;  // a vertex of no triangle keeps its u and v
-        }
-        // Float sums, added in triangle order: the coordinates depend on
-        // the rounding of exactly this sequence of additions.
-        float sumX = 0.0f;
-        float sumY = 0.0f;
-        float sumZ = 0.0f;
-        for (int k = first; k < last; ++k) {
-            const Normal normal = projectedFaceNormal(object, object.vertexFaces[k]);
-            sumX += static_cast<float>(normal.x);
-            sumY += static_cast<float>(normal.y);
-            sumZ += static_cast<float>(normal.z);
-        }
-        const int count = last - first;
-        const float meanX = sumX / static_cast<float>(count);
-        const float meanY = sumY / static_cast<float>(count);
-        const float meanZ = sumZ / static_cast<float>(count);
-        double length = std::sqrt(static_cast<double>(meanX) * meanX +
-                                  static_cast<double>(meanY) * meanY +
-                                  static_cast<double>(meanZ) * meanZ);
-        if (length == 0.0) {
-            length = 1.0;  // normals that cancel out face the viewer: (32, 32)
-        }
-        object.u[i] = static_cast<int>(meanX / length * 32 + 32);
-        object.v[i] = static_cast<int>(meanY / length * 32 + 32);
+    if (narrowObject(object)) {
+        envCoords(object, narrowFaceNormal);
+    } else {
+        envCoords(object, projectedFaceNormal);
     }
 }
 
