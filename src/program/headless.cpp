@@ -256,7 +256,8 @@ int runBench(int fps, CellMode mode)
                 run.songSeconds, fps, wallSeconds);
     std::printf("digest of the converted grids: %016llx\n", static_cast<unsigned long long>(digest));
     if (run.end == ShowEnd::wrapped) {
-        std::printf("end: the song wrapped to order 0 after the end was armed\n");
+        std::printf(songOrder == 0 ? "end: the song wrapped to order 0 after the end was armed\n"
+                                   : "end: the song came round to its beginning, though not to order 0\n");
         return 0;
     }
     std::printf("end: no end after %.0f s of song (order %d, row %d)\n", longestShowSeconds, songOrder, songRow);

@@ -78,5 +78,7 @@ bool drawMoment(float ticks, StageTimer* timer)
     }
     // The song is back at its start after the opening armed the end: the
     // show is over, and the surface keeps the frame shown last.
-    return songOrder == 0 && endArmed == 1;
+    // A song that never comes back to order 0 ends the show where the
+    // player says the song has come round.
+    return (songOrder == 0 && endArmed == 1) || songCameRound;
 }

@@ -21,6 +21,7 @@ SceneList scenesAt(int order);
 
 // Runs the scenes of songOrder over frameBuffer and depthBuffer, each timed
 // as its stage when there is a timer. True when the show is over: the
-// song is back at order 0 after the opening armed the end. That frame is
-// drawn but never shown. Allocates nothing.
+// song is back at order 0 after the opening armed the end, or has come
+// round to its beginning (songCameRound). That frame is drawn but never
+// shown. Allocates nothing.
 bool drawMoment(float ticks, StageTimer* timer = nullptr);

@@ -103,6 +103,31 @@ TEST(Show, RunsEverySceneEndsAtTheWrapAndRepeatsExactly)
         EXPECT_EQ(fieldAfter(again.text, scene.name()), fieldAfter(bench.text, scene.name())) << scene.name();
 }
 
+// The show's song with its first order made a separator: the song never
+// comes back to order 0, and the show ends where the player says the song
+// has come round, after one pass.
+TEST(Show, ASongThatNeverComesBackToOrderZeroEndsAtItsEnd)
+{
+    std::string pattern = (fs::temp_directory_path() / "show_test.XXXXXX").string();
+    const fs::path directory = ::mkdtemp(pattern.data());
+    for (const char* file : {"VORNIK.IT", "vor_lek.3DS.ork"})
+        fs::copy_file(program.parent_path() / file, directory / file);
+    {
+        std::fstream song(directory / "VORNIK.IT", std::ios::in | std::ios::out | std::ios::binary);
+        song.seekp(0xC0);
+        song.put(static_cast<char>(0xFE));
+    }
+    const Output run = runIn(directory, program, "--bench 2>/dev/null");
+    fs::remove_all(directory);
+    EXPECT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("end: the song came round to its beginning, though not to order 0\n"), std::string::npos)
+        << run.text;
+    std::smatch seconds;
+    ASSERT_TRUE(std::regex_search(run.text, seconds, std::regex("frames, ([0-9.]+) s of song"))) << run.text;
+    EXPECT_GT(std::stod(seconds[1]), 150.0);
+    EXPECT_LT(std::stod(seconds[1]), 200.0);
+}
+
 // Start-up stops at the mesh scene's loader, after four dots, with one line
 // naming the file; the sound is never started.
 TEST(Show, MissingMeshEndsStartUp)

@@ -83,7 +83,7 @@ float clockStep()
     const double now = songMilliseconds(heard) * 0.001f;
     const float dt = static_cast<float>(now - prevTime);
     prevTime = static_cast<float>(now);
-    takeHeardEvents(heard, heardOrder, heardRow);
+    takeHeardEvents(heard, heardOrder, heardRow, songCameRound);
     songOrder = heardOrder;
     songRow = heardRow;
     return static_cast<float>(dt * 20.0);
@@ -100,4 +100,5 @@ void resetSongClock()
     heardRow = 0;
     songOrder = 0;
     songRow = 0;
+    songCameRound = false;
 }

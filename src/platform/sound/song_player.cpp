@@ -51,7 +51,7 @@ struct SongEvent {
     std::int32_t order;
     std::int32_t row;
     std::int32_t instrument;  // 0: the song entered this row; else a note of it
-    std::int32_t unused;
+    std::int32_t cameRound;   // 1: entering this row, the song began again
 };
 
 // The song, touched by one thread at a time: the loader, then whichever
@@ -61,6 +61,7 @@ std::vector<int> lastInstrument;  // per channel, the instrument its notes play
 std::int64_t renderedFrames = 0;
 int renderedOrder = -1;
 int renderedRow = -1;
+double nextRoundSeconds = 0.0;  // where the song's time passes its next whole length
 std::array<InstrumentCallback, 256> callbacks{};  // by instrument; set before playback
 
 // Between the rendering thread and the frame thread: every row entered and
@@ -102,10 +103,16 @@ void renderSong(float* samples, int frames)
 
         const int order = song->get_current_order();
         const int row = song->get_current_row();
-        if (order != renderedOrder || row != renderedRow) {
+        // The player's own end of the song: playing round and round, its
+        // time goes on counting, past one more length of the song each time
+        // it begins again.
+        const bool cameRound = song->get_position_seconds() >= nextRoundSeconds;
+        if (cameRound)
+            nextRoundSeconds += song->get_duration_seconds();
+        if (order != renderedOrder || row != renderedRow || cameRound) {
             renderedOrder = order;
             renderedRow = row;
-            events.push({renderedFrames, order, row, 0, 0});
+            events.push({renderedFrames, order, row, 0, cameRound ? 1 : 0});
             scanRow(row);
         }
     }
@@ -160,6 +167,7 @@ bool loadSong(const Open& open, const CheckBytes& checkBytes, std::size_t fileSi
     }
     // Round and round: the show ends when the song comes back to order 0.
     song->set_repeat_count(-1);
+    nextRoundSeconds = song->get_duration_seconds();
     lastInstrument.assign(static_cast<std::size_t>(song->get_num_channels()), 0);
     return true;
 }
@@ -231,12 +239,13 @@ void advanceFixedStep()
         output->advance();
 }
 
-void takeHeardEvents(double heard, int& order, int& row)
+void takeHeardEvents(double heard, int& order, int& row, bool& cameRound)
 {
     const auto heardBy = [heard](const SongEvent& event) { return static_cast<double>(event.frame) <= heard; };
-    events.takeWhile(heardBy, [&order, &row](const SongEvent& event) {
+    events.takeWhile(heardBy, [&order, &row, &cameRound](const SongEvent& event) {
         order = event.order;
         row = event.row;
+        cameRound = cameRound || event.cameRound != 0;
         if (event.instrument != 0)
             callbacks[event.instrument & 0xFF](song.get(), static_cast<unsigned>(event.instrument));
     });
@@ -303,6 +312,7 @@ void shutdownSound()
     renderedFrames = 0;
     renderedOrder = -1;
     renderedRow = -1;
+    nextRoundSeconds = 0.0;
     callbacks.fill(nullptr);
     events.clear();
     resetSongClock();

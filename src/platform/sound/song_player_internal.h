@@ -8,5 +8,6 @@ void advanceFixedStep();
 
 // Takes every event the rendering thread published up to sample frame
 // `heard`, oldest first: `order` and `row` become those of the last row
-// entered, and each watched note calls its instrument's callback.
-void takeHeardEvents(double heard, int& order, int& row);
+// entered, `cameRound` true once the song has begun again, and each watched
+// note calls its instrument's callback.
+void takeHeardEvents(double heard, int& order, int& row, bool& cameRound);
