@@ -3,18 +3,33 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/process_signals.h"
+
 namespace {
 
-// The loading dots leave the line they stand on open.
-bool lineOpen = false;
+// The loading dots leave the line they stand on open. Read by a signal
+// handler too.
+volatile std::sig_atomic_t lineOpen = 0;
+
+// A signal that ends the program ends the loading line first, as every
+// other ending does, unless the terminal takes nothing just now.
+void endLineAtSignal()
+{
+    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+    if (lineOpen && poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) && write(STDOUT_FILENO, "\n", 1) == 1)
+        lineOpen = 0;
+}
 
 }  // namespace
 
 void beginLoading()
 {
+    if (isatty(STDOUT_FILENO))
+        atEndingSignal(endLineAtSignal);
     std::printf("\nQuorvalenti by Hexmoira\n");
     std::printf("\nloading\n");
     std::fflush(stdout);
@@ -24,7 +39,7 @@ void loadingDot()
 {
     std::printf(".");
     std::fflush(stdout);
-    lineOpen = true;
+    lineOpen = 1;
 }
 
 void say(const std::string& line)
@@ -51,7 +66,7 @@ void beginReport()
     // The report follows the dots on the same stream, a file or a terminal.
     if (lineOpen)
         std::printf("\n");
-    lineOpen = false;
+    lineOpen = 0;
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -63,7 +78,7 @@ void endLoadingLine()
     // waited for.
     if (!lineOpen || !isatty(STDOUT_FILENO))
         return;
-    lineOpen = false;
+    lineOpen = 0;
     pollfd writable{STDOUT_FILENO, POLLOUT, 0};
     if (poll(&writable, 1, 1000) != 1 || !(writable.revents & POLLOUT))
         return;

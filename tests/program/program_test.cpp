@@ -330,16 +330,27 @@ TEST_F(Program, QuitSignalsEndTheShowWithStatusOne)
 
 TEST_F(Program, QuitWhileLoadingLeavesTheScreenAlone)
 {
-    PseudoTerminal pty(80, 50);
-    const pid_t show = launch(&pty, directory, {"--silent"});
-    ASSERT_TRUE(pty.waitFor("loading", startMs));
-    kill(show, SIGTERM);
-    EXPECT_EQ(exitStatus(show), 1);
-    const std::string output = pty.output();
-    // The line of dots is ended for the shell's prompt.
-    EXPECT_TRUE(output.starts_with("\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n")) << output;
-    EXPECT_TRUE(output.ends_with("\r\n")) << output;
-    EXPECT_EQ(output.find("\x1b"), std::string::npos) << output;
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {
+        {SIGTERM, 1},
+        {SIGPIPE, 128 + SIGPIPE},
+        {SIGUSR1, 128 + SIGUSR1},
+    };
+    for (const auto& ending : cases) {
+        SCOPED_TRACE(strsignal(ending.signal));
+        PseudoTerminal pty(80, 50);
+        const pid_t show = launch(&pty, directory, {"--silent"});
+        ASSERT_TRUE(pty.waitFor("loading", startMs));
+        kill(show, ending.signal);
+        EXPECT_EQ(exitStatus(show), ending.status);
+        const std::string output = pty.output();
+        // The line of dots is ended for the shell's prompt.
+        EXPECT_TRUE(output.starts_with("\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n")) << output;
+        EXPECT_TRUE(output.ends_with("\r\n")) << output;
+        EXPECT_EQ(output.find("\x1b"), std::string::npos) << output;
+    }
 }
 
 // Every signal whose default action ends the process gives the terminal back
