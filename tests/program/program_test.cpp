@@ -827,6 +827,33 @@ TEST_F(Window, ClosingTheWindowQuitsWithStatusOne)
     EXPECT_EQ(readFile(directory.stderrFile()), "");
 }
 
+// A window destroyed under the show by another client ends it with one
+// line of its own, not Xlib's report.
+TEST_F(Window, DestroyedWindowEndsTheShowWithOneLine)
+{
+    const unsigned long window = openHeld(false);
+    ASSERT_NE(window, 0u) << "no window";
+    display->destroy(window);
+    EXPECT_EQ(exitStatus(show), 1);
+    const std::string errors = readFile(directory.stderrFile());
+    EXPECT_EQ(errors, "quorvalenti: the window was destroyed\n");
+}
+
+// A display that stops answering holds every call to it; a quit signal
+// still ends the show, a second later.
+TEST_F(Window, AFrozenDisplayStillHearsQuitSignals)
+{
+    ASSERT_NE(openHeld(false), 0u) << "no window";
+    display->freeze();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(show, SIGTERM);
+    const int status = exitStatus(show);
+    display->thaw();
+    EXPECT_EQ(status, 1);
+    const std::string errors = readFile(directory.stderrFile());
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 TEST_F(Window, QuitSignalsEndTheShowWithStatusOne)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

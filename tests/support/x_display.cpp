@@ -256,6 +256,23 @@ void XDisplay::askToClose(unsigned long window)
     XFlush(display);
 }
 
+void XDisplay::destroy(unsigned long window)
+{
+    Display* display = asDisplay(connection);
+    XDestroyWindow(display, window);
+    XFlush(display);
+}
+
+void XDisplay::freeze()
+{
+    kill(serverPid, SIGSTOP);
+}
+
+void XDisplay::thaw()
+{
+    kill(serverPid, SIGCONT);
+}
+
 void XDisplay::resize(unsigned long window, int width, int height)
 {
     Display* display = asDisplay(connection);

@@ -38,6 +38,11 @@ public:
     std::vector<std::uint32_t> capture(unsigned long window, int& width, int& height);
     // What a window manager's close button does: WM_DELETE_WINDOW.
     void askToClose(unsigned long window);
+    // Another client destroys the window under its owner (xdotool windowclose).
+    void destroy(unsigned long window);
+    // The server stops answering (SIGSTOP), and answers again (SIGCONT).
+    void freeze();
+    void thaw();
     // What a user's drag of the window's corner does; the window is moved to
     // the screen's top-left corner too, so that all of it can be captured.
     void resize(unsigned long window, int width, int height);

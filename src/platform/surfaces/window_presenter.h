@@ -6,9 +6,11 @@
 // a window (modules.h); the window tests link it directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/surfaces/presenter.h"
 
@@ -39,6 +41,10 @@ private:
     bool fail(const std::string& what);
     bool draw();
     void toggleFullScreen();
+    // Once a quit signal has come, gives the show a second to give the
+    // window back, then ends the process: a display that stopped answering
+    // would hold it for as long as it does.
+    void watchForQuit();
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -53,4 +59,6 @@ private:
     std::unique_ptr<std::uint32_t[]> picture;
     CellGrid shown{};
     bool painted = false;  // false until the whole picture has been painted once
+    std::thread watchdog;
+    std::atomic<bool> ended = false;  // shutDown has given the window back
 };
