@@ -139,8 +139,8 @@ struct Recorded {
 
 // Runs the show into a recording (a video or a terminal recording) from frame
 // `first` to `last` (to the end of the show when negative).
-Recorded record(Recording& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
-                SumTimer& timer)
+Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, long last, bool needsLastSound,
+                    SumTimer& timer)
 {
     Recorded result;
     if (quitRequested() || !recorder.setUp(nullptr)) {
@@ -296,7 +296,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
 
     if (format == RecordingFormat::cast) {
         CastRecorder cast(request.file, "Quorvalenti", fps);
-        const Recorded done = record(cast, fps, mode, first, last, false, timer);
+        const Recorded done = recordShow(cast, fps, mode, first, last, false, timer);
         if (done.status == 0)
             printRecorded(request, done, fps, first, "asciicast v2, 80x50");
         return done.status;
@@ -315,7 +315,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
         return 1;
     }
     VideoRecording& video = *opened;
-    const Recorded done = record(video, fps, mode, first, last, true, timer);
+    const Recorded done = recordShow(video, fps, mode, first, last, true, timer);
     if (done.status != 0)
         return done.status;
     const char* codecs = format == RecordingFormat::webm ? "VP9 and Opus"
