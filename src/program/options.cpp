@@ -81,6 +81,16 @@ constexpr std::array optionRows = {
                   options.silent = true;
                   return true;
               }},
+    OptionRow{"--audio-delay", "MS",
+              "the sound reaches you MS milliseconds later than the sound system says (an\n"
+              "                    amplifier, a television); negative: earlier (-2000 to 2000)",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (readWholeNumber(value, -2000, 2000, options.audioDelayMs))
+                      return true;
+                  problem = "--audio-delay takes a whole number of milliseconds from -2000 to 2000, not '" +
+                            std::string(value) + "'";
+                  return false;
+              }},
     OptionRow{"--fixed-fps", "N",
               "advance the song by exactly 1/N s per frame, silently (reproducible runs)",
               [](Options& options, const char* value, std::string& problem) {

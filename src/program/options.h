@@ -22,6 +22,7 @@ struct Options {
     Surface surface = Surface::automatic;
     long holdAfterFrames = 0;  // above 0: after that many frames, keep showing the last until a key or quit
     bool silent = false;   // no audio device: the song plays into a silent output
+    int audioDelayMs = 0;  // the sound is heard this much later than the sound system reports
     int fixedFps = 0;      // when above 0, the song clock steps exactly 1/fixedFps s per frame
     // Headless runs, without terminal or sound, on the fixed-step clock (60 steps
     // per second unless fixedFps says otherwise).

@@ -39,7 +39,10 @@ bool loadAll(const Options& options, CellMode mode)
     RecordingFormat format = RecordingFormat::cast;
     const bool keepSound = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format) &&
                            format != RecordingFormat::cast;
-    const SoundSetup soundSetup = {.silent = options.silent, .fixedFps = options.fixedFps, .recorded = keepSound};
+    const SoundSetup soundSetup = {.silent = options.silent,
+                                   .fixedFps = options.fixedFps,
+                                   .recorded = keepSound,
+                                   .audioDelayMs = options.audioDelayMs};
 
     // The song needs nothing the scenes bring: it is made on a thread of its
     // own while they load, so the second core shares the work. It is not

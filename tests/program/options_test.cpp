@@ -31,6 +31,8 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--hold-after-frames", "151"}, true, with([](Options& o) { o.holdAfterFrames = 151; })},
         {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
         {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
+        {{"quorvalenti", "--audio-delay", "-40"}, true, with([](Options& o) { o.audioDelayMs = -40; })},
+        {{"quorvalenti", "--audio-delay=250"}, true, with([](Options& o) { o.audioDelayMs = 250; })},
         {{"quorvalenti", "ascii", "--help"}, true, with([](Options& o) { o.help = true; })},
         {{"quorvalenti", "--version"}, true, with([](Options& o) { o.version = true; })},
         {{"quorvalenti", "--fsp", "30"}, false, {}, "--fsp"},
@@ -42,6 +44,8 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--fps", "30x"}, false, {}, "30x"},
         {{"quorvalenti", "--fps="}, false, {}, "--fps"},
         {{"quorvalenti", "--fixed-fps", "0"}, false, {}, "--fixed-fps"},
+        {{"quorvalenti", "--audio-delay", "2001"}, false, {}, "--audio-delay"},
+        {{"quorvalenti", "--audio-delay", "0.5"}, false, {}, "'0.5'"},
         {{"quorvalenti", "--silent=yes"}, false, {}, "--silent"},
         {{"quorvalenti", "--version=2"}, false, {}, "--version"},
         // A value forgotten: the next option or the mode word is not taken for it.
@@ -68,6 +72,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
             EXPECT_EQ(options.fps, line.expected.fps);
             EXPECT_EQ(options.silent, line.expected.silent);
             EXPECT_EQ(options.fixedFps, line.expected.fixedFps);
+            EXPECT_EQ(options.audioDelayMs, line.expected.audioDelayMs);
             EXPECT_EQ(options.fpsGiven, line.expected.fpsGiven);
             EXPECT_EQ(options.surface, line.expected.surface);
             EXPECT_EQ(options.holdAfterFrames, line.expected.holdAfterFrames);

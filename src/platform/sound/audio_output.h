@@ -1,5 +1,5 @@
 // Where the song's samples go. Three outputs share one shape: the sound card
-// (through SDL, or Web Audio in a browser); a silent sink of our own that takes the audio at real-time
+// (through the sound server or SDL, or Web Audio in a browser); a silent sink of our own that takes the audio at real-time
 // pace when there is no card (or none is wanted); and the fixed-step output,
 // where the song's time is the only time. The first two call the render
 // function one block at a time from a thread of their own (in a browser the
@@ -19,9 +19,10 @@ struct AudioBlock {
     float* samples;  // interleaved stereo: 2 * frames values to fill
     int frames;
     // What the listener hears at `stamp`: every frame handed out before this
-    // block except the last `queuedFrames`, which still wait in the output.
-    // The fixed-step output passes -frames: its blocks are heard as soon as
-    // they are made.
+    // block except the last `queuedFrames`, which still wait in the output
+    // (through a sound server: its latency, as it reports it). The
+    // fixed-step output passes -frames: its blocks are heard as soon as they
+    // are made.
     AudioClock::time_point stamp;
     int queuedFrames;
 };
@@ -42,7 +43,7 @@ struct AudioOutput {
     void (*advance)();
 };
 
-// The card's is audio_sdl.cpp's, or audio_web.cpp's in the browser build.
+// The card's is audio_card.cpp's, or audio_web.cpp's in the browser build.
 extern const AudioOutput cardAudioOutput;
 extern const AudioOutput silentAudioOutput;
 extern const AudioOutput fixedStepAudioOutput;

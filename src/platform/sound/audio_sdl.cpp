@@ -1,4 +1,5 @@
-// The sound card, through SDL (which picks PipeWire, PulseAudio or ALSA).
+// The sound card through SDL (which picks PipeWire, PulseAudio or ALSA), when
+// no sound server of PulseAudio's kind is there (audio_card.cpp).
 // SDL brings some forty libraries with it (X11, Wayland, PulseAudio and
 // theirs); they are opened only when a card is wanted, so a show without
 // one starts without them. The headers give the calls' types only.
@@ -6,6 +7,7 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include "platform/sound/audio_card_internal.h"
 #include "platform/sound/audio_output.h"
 #include "platform/process_signals.h"
 
@@ -148,4 +150,4 @@ void closeSdl()
 
 }  // namespace
 
-const AudioOutput cardAudioOutput = {openSdl, startSdl, stopSdl, closeSdl, nullptr};
+const AudioOutput sdlAudioOutput = {openSdl, startSdl, stopSdl, closeSdl, nullptr};

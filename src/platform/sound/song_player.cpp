@@ -70,6 +70,8 @@ SnapshotRing<SongEvent, 4096> events;
 
 // The frame thread's.
 const AudioOutput* output = nullptr;
+// Set before the output starts: frames heard later than the output says.
+std::int64_t delayFrames = 0;
 
 // The song has just entered `row`. A cell with a note plays the cell's
 // instrument, or when it names none, the last instrument named on its
@@ -123,7 +125,9 @@ void renderBlock(const AudioBlock& block)
 {
     const std::int64_t handedBefore = renderedFrames;
     renderSong(block.samples, block.frames);
-    publishHeardClock(handedBefore - block.queuedFrames, block.stamp, block.queuedFrames + block.frames);
+    // A delay below zero cannot bring forward what is not rendered yet.
+    const std::int64_t waiting = std::max<std::int64_t>(block.queuedFrames + delayFrames, -block.frames);
+    publishHeardClock(handedBefore - waiting, block.stamp, waiting + block.frames);
 }
 
 void setInstrumentCallback(InstrumentCallback callback, int instrument)
@@ -191,8 +195,10 @@ bool openOutput(const SoundSetup& setup, SoundStart& start)
         return fixedStepAudioOutput.open(renderBlock, reason);
     }
     if (!setup.silent) {
-        if (cardAudioOutput.open(renderBlock, reason)) {
-            output = &cardAudioOutput;
+        const AudioOutput* card = setup.cardOutput ? setup.cardOutput : &cardAudioOutput;
+        if (card->open(renderBlock, reason)) {
+            output = card;
+            delayFrames = std::int64_t{setup.audioDelayMs} * audioSampleRate / 1000;
             return true;
         }
         start.notice = "no sound card (" + reason + "); the song plays silently";
@@ -309,6 +315,7 @@ void shutdownSound()
         output->close();
     output = nullptr;
 
+    delayFrames = 0;
     renderedFrames = 0;
     renderedOrder = -1;
     renderedRow = -1;

@@ -26,10 +26,18 @@
 
 constexpr const char* songFileName = "VORNIK.IT";
 
+struct AudioOutput;
+
 struct SoundSetup {
     bool silent = false;  // the silent output even when there is a sound card
     int fixedFps = 0;     // above 0: a fixed-step session, 1/fixedFps s per clockStep
     bool recorded = false;  // a fixed-step session whose sound is kept: rendered at full quality
+    // The sound card's sound reaches the ear this much later than its output
+    // reports (an amplifier, a television); negative: earlier. The song clock
+    // counts it; the silent and fixed-step outputs ignore it.
+    int audioDelayMs = 0;
+    // Plays in the sound card's place when not null (tests).
+    const AudioOutput* cardOutput = nullptr;
 };
 
 // How starting a session went.

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/song_position.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/heard_latency.h"
 #include "platform/sound/song_player.h"
 #include "sound_session.h"
 
@@ -114,6 +119,96 @@ TEST_F(ClockFixedStep, EveryRunGivesTheSameFramesToTheSample)
     const std::vector<Frame> first = run();
     EXPECT_EQ(run(), first);
     EXPECT_NE(std::get<2>(first.back()), 0);  // it did move
+}
+
+// ---- latency
+
+// A sound card that reports how far behind the ear its frames are: the test
+// hands it blocks, as its thread would, each stamped now.
+namespace fakeCard {
+AudioRenderFn render = nullptr;
+bool open(AudioRenderFn renderBlock, std::string&)
+{
+    render = renderBlock;
+    return true;
+}
+void nothing() {}
+const AudioOutput output = {open, nothing, nothing, nothing, nullptr};
+std::array<float, 2 * audioBlockFrames> samples;
+}  // namespace fakeCard
+
+struct HeardCase {
+    int latencyFrames;  // what the output reports waiting, as queuedFrames
+    int delayMs;        // --audio-delay
+    int heardFrame;     // what the clock must say is heard at the last block's stamp
+};
+
+class ClockLatency : public SoundSession, public ::testing::WithParamInterface<HeardCase> {};
+
+TEST_P(ClockLatency, CountsWhatTheOutputReportsAndTheAudioDelay)
+{
+    const HeardCase& heard = GetParam();
+    ASSERT_TRUE(startSoundFromMemory(threePatternSong(), {.audioDelayMs = heard.delayMs, .cardOutput = &fakeCard::output}));
+    startPlayback();
+    EXPECT_EQ(clockStep(), 0.0f);
+    const auto before = steady_clock::now();
+    constexpr int blocks = 40;
+    for (int block = 0; block < blocks; ++block)
+        fakeCard::render({fakeCard::samples.data(), audioBlockFrames, steady_clock::now(), heard.latencyFrames});
+    const double seconds = clockStep() / 20.0;
+    const double elapsed = std::chrono::duration<double>(steady_clock::now() - before).count();
+    // Between the last stamp and the step the ear moved on, by no more than
+    // the wall clock did, and never past what was rendered.
+    const double atStamp = heard.heardFrame / 44100.0;
+    EXPECT_GE(seconds, atStamp - 1e-5);
+    EXPECT_LE(seconds, std::min(atStamp + elapsed, blocks * audioBlockFrames / 44100.0) + 1e-5);
+}
+
+// Forty blocks handed: the last one's stamp comes after 39 * 1024 = 39936.
+INSTANTIATE_TEST_SUITE_P(
+    ReportedLatencies, ClockLatency,
+    ::testing::Values(HeardCase{0, 0, 39936},                       // heard as soon as handed
+                      HeardCase{13230, 0, 39936 - 13230},           // a server's 300 ms
+                      HeardCase{2048, 100, 39936 - 2048 - 4410},    // and an amplifier's 100 ms
+                      HeardCase{2048, -20, 39936 - 2048 + 882},     // a television's picture, 20 ms late
+                      HeardCase{1024, -100, 40960}));               // no earlier than rendered
+
+// A latency report jumps by 200 ms while playing (another device): the song
+// clock, the frames handed less the latency counted, runs on at most the
+// catch-up rate fast or slow, and is back with the reports as soon as that
+// rate allows.
+TEST(HeardLatencyFollower, SpreadsAJumpAndTakesTheFirstReportsAsTheyCome)
+{
+    constexpr double block = audioBlockFrames / 44100.0;
+    constexpr double rate = HeardLatency::catchUpRate;
+    HeardLatency latency(0.046);
+    EXPECT_DOUBLE_EQ(latency.follow(std::nullopt, 10.0), 0.046);  // nothing reported yet: the buffer asked for
+    EXPECT_DOUBLE_EQ(latency.follow(0.010, 10.0), 0.010);         // the stream starts: reports taken at once
+    EXPECT_DOUBLE_EQ(latency.follow(0.050, 10.2), 0.050);
+    double heardBefore = 0.0;
+    double counted = 0.0;
+    for (int n = 0; n < 300; ++n) {
+        const double now = 10.6 + n * block;
+        const double reported = now < 12.0 ? 0.050 : 0.250;
+        counted = latency.follow(n == 50 ? std::optional<double>() : reported, now);
+        const double heard = n * block - counted;
+        if (n > 0) {
+            EXPECT_GE(heard - heardBefore, block * (1 - rate) - 1e-9) << "block " << n;
+            EXPECT_LE(heard - heardBefore, block * (1 + rate) + 1e-9) << "block " << n;
+        }
+        heardBefore = heard;
+        if (now > 12.0 + 0.2 / rate + block) {
+            EXPECT_DOUBLE_EQ(counted, 0.250) << "block " << n;
+        }
+        if (now > 12.0 + block && now < 12.0 + 0.2 / rate - block) {
+            EXPECT_LT(counted, 0.250) << "block " << n;  // spread, not taken at once
+        }
+    }
+    // Back by the same way.
+    const int steps = static_cast<int>(0.1 / (rate * block));
+    for (int n = 0; n < steps; ++n)
+        counted = latency.follow(0.050, 10.6 + (300 + n) * block);
+    EXPECT_NEAR(counted, 0.250 - steps * block * rate, 1e-9);
 }
 
 // ---- pulses
