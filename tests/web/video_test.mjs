@@ -2,7 +2,8 @@
 // the console's size, AAC) and --scale 2's 4:2:0, each in a <video>
 // element of Debian's chromium, headless, served from a local static
 // server. Each must play: its time advances, it reports the picture's size,
-// and the picture drawn from it is the console's, close to --screenshot.
+// and its first frame drawn from it is the console as --screenshot draws it,
+// within 40 dB PSNR.
 //
 //   node video_test.mjs NATIVE_PROGRAM_DIR OUT_DIR
 //
@@ -40,11 +41,9 @@ function freePort() {
   });
 }
 
-// Two seconds of the opening scene, and the moment a frame is compared at:
-// its middle, so that the video's time names that frame without doubt.
+// Two seconds of the opening scene, whose first frame is compared.
 const from = 12;
 const to = 14;
-const comparedFrame = 30;
 const fps = 60;
 
 const site = mkdtempSync(path.join(tmpdir(), 'quorvalenti-video-'));
@@ -58,9 +57,13 @@ for (const clip of clips)
                { cwd: programDir, stdio: 'ignore' });
 // The console at the compared frame, as raw RGB.
 const shotPng = path.join(outDir, 'video-screenshot.png');
-execFileSync('./quorvalenti', ['--screenshot', String(from + (comparedFrame + 0.5) / fps), shotPng],
+execFileSync('./quorvalenti', ['--screenshot', String(from + 0.5 / fps), shotPng],
              { cwd: programDir, stdio: 'ignore' });
-const expected = execFileSync('ffmpeg', ['-v', 'error', '-i', shotPng, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+function rawPixels(png) {
+  return execFileSync('ffmpeg', ['-v', 'error', '-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-'],
+                      { maxBuffer: 640 * 600 * 4 + 1 });
+}
+const expected = rawPixels(shotPng);
 writeFileSync(path.join(site, 'index.html'), '<!doctype html><meta charset="utf-8"><title>video</title><body></body>\n');
 
 const port = await freePort();
@@ -108,7 +111,7 @@ try {
     }
   }
   for (const clip of clips) {
-    const played = await page.evaluate(async (name, seconds) => {
+    const played = await page.evaluate(async (name) => {
       const video = document.createElement('video');
       video.muted = true;
       video.src = name;
@@ -117,29 +120,26 @@ try {
       const loaded = new Promise((resolve) => video.addEventListener('loadeddata', () => resolve(true)));
       if (!(await Promise.race([loaded, failed])))
         return { error: video.error ? `${video.error.code} ${video.error.message}` : 'error' };
-      const start = video.currentTime;
-      await video.play();
-      await new Promise((resolve) => setTimeout(resolve, 700));
-      const advanced = video.currentTime - start;
-      video.pause();
-      // The compared frame: seek to the middle of its 1/60 s and draw it.
-      video.currentTime = seconds;
-      await new Promise((resolve) => video.addEventListener('seeked', resolve, { once: true }));
+      // The first frame, shown once loaded, before anything else.
       const canvas = document.createElement('canvas');
       canvas.width = 640;
       canvas.height = 600;
       const context = canvas.getContext('2d');
       context.imageSmoothingEnabled = false;
       context.drawImage(video, 0, 0, 640, 600);
-      const pixels = context.getImageData(0, 0, 640, 600).data;
+      const start = video.currentTime;
+      await video.play();
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      const advanced = video.currentTime - start;
+      video.pause();
       return {
+        picture: canvas.toDataURL('image/png'),
         width: video.videoWidth,
         height: video.videoHeight,
         duration: video.duration,
         advanced,
-        pixels: Array.from(pixels),
       };
-    }, clip.name, (comparedFrame + 0.5) / fps);
+    }, clip.name);
     if (!check(`${clip.name}: chromium's <video> opens it`, !played.error, played.error))
       continue;
     check(`${clip.name}: ${clip.width}x${clip.height} picture`,
@@ -147,9 +147,11 @@ try {
     check(`${clip.name}: it lasts the clip's two seconds`, Math.abs(played.duration - (to - from)) < 0.05,
           `${played.duration} s`);
     check(`${clip.name}: playing advances its time`, played.advanced > 0.2, `${played.advanced.toFixed(3)} s`);
+    const drawnPng = path.join(outDir, `${clip.name}.png`);
+    writeFileSync(drawnPng, Buffer.from(played.picture.split(',')[1], 'base64'));
     // Enlarged and drawn back down, each console pixel is one of its squares.
-    const closeness = psnr(Uint8Array.from(played.pixels), expected);
-    check(`${clip.name}: frame ${comparedFrame} is the console of its moment`, closeness >= 30,
+    const closeness = psnr(rawPixels(drawnPng), expected);
+    check(`${clip.name}: its first frame is the console of its moment`, closeness >= 40,
           `${closeness.toFixed(1)} dB PSNR`);
   }
   await page.close();

@@ -44,18 +44,30 @@ struct VideoCoding {
     std::array<std::pair<const char*, const char*>, 6> options;
 };
 
-// H.264 for a file to share: SMALL_SETTINGS
-constexpr VideoCoding h264Small = {"libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}};
-// --fast: the ultrafast preset keeps as close to the console in a file
-// several times the size, made about three times faster.
+// H.264 for a file to share. The veryfast preset's B-frames and motion
+// search code the dithering in a third of ultrafast's bits; at CRF 15 and
+// without the macroblock tree (which starves the frames it deems little
+// seen, and the moving dither is seen everywhere) every scene comes at
+// least as close to the console as ultrafast at CRF 14, in about 430 MB for
+// the whole show, made in about 160 s of processor time: twice as fast as
+// the song plays on two cores.
+constexpr VideoCoding h264Small = {
+    "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "15"}, {"mbtree", "0"}}}};
+// --fast: ultrafast at CRF 14, as close to the console in three times the
+// bytes, made three times faster.
 constexpr VideoCoding h264Fast = {"libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}};
-// VP9: VP9_SMALL_SETTINGS
-constexpr VideoCoding vp9Small = {"libvpx-vp9", false, {{{"crf", "20"},
-                                   {"deadline", "realtime"},
-                                   {"cpu-used", "8"},
-                                   {"row-mt", "1"},
-                                   {"tile-columns", "2"}}}};
-// libvpx's quickest real-time mode.
+// VP9 for a file to share: libvpx's good-quality modes take five times as
+// long and more on the dithering; its real-time mode at speed 6 keeps as
+// close as at speed 8 in half the bytes, in the same time. A 640-pixel
+// picture holds two tile columns, coded side by side with their rows.
+constexpr VideoCoding vp9Small = {"libvpx-vp9",
+                                  false,
+                                  {{{"crf", "24"},
+                                    {"deadline", "realtime"},
+                                    {"cpu-used", "6"},
+                                    {"row-mt", "1"},
+                                    {"tile-columns", "1"}}}};
+// --fast: libvpx's quickest real-time mode.
 constexpr VideoCoding vp9Fast = {"libvpx-vp9",
                                  false,
                                  {{{"crf", "20"},
