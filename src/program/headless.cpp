@@ -117,8 +117,8 @@ std::string scenesNow()
     return names.empty() ? "-" : names;
 }
 
-// A file's size as the report gives it.
-std::string fileSizeText(const std::string& path)
+// A file's size and its bit rate over `seconds`, as the report gives them.
+std::string fileSizeText(const std::string& path, double seconds)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -126,8 +126,9 @@ std::string fileSizeText(const std::string& path)
     std::fseek(file, 0, SEEK_END);
     const long bytes = std::ftell(file);
     std::fclose(file);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB, %.2f Mbit/s", static_cast<double>(bytes) / 1e6,
+                  static_cast<double>(bytes) * 8.0 / 1e6 / seconds);
     return text;
 }
 
@@ -188,8 +189,10 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
             say(formatted("the show ends at %.2f s of song, before the recording begins", run.songSeconds));
         return result;
     }
+    // Ctrl-C while the file is completed (an .mp4's index moved to its
+    // front, which rewrites the whole file) stops that too.
     if (!recorder.finish()) {
-        say(recorder.problem());
+        say(quitRequested() ? "recording stopped; nothing written" : recorder.problem());
         return result;
     }
     result.wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
@@ -199,9 +202,10 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
 
 void printRecorded(const RecordRequest& request, const Recorded& done, int fps, long first, const char* what)
 {
+    const double seconds = static_cast<double>(done.frames) / fps;
     std::printf("%s: %s, %ld frames at %d per second (%.3f s of song from %.3f s), %s\n", request.file.c_str(),
-                what, done.frames, fps, static_cast<double>(done.frames) / fps, static_cast<double>(first) / fps,
-                fileSizeText(request.file).c_str());
+                what, done.frames, fps, seconds, static_cast<double>(first) / fps,
+                fileSizeText(request.file, seconds).c_str());
     std::printf("made in %.2f s: %.0f frames per second, %.1fx real time\n", done.wallSeconds,
                 static_cast<double>(done.frames) / done.wallSeconds,
                 static_cast<double>(done.frames) / fps / done.wallSeconds);
@@ -307,6 +311,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
                                                                      .format = format,
                                                                      .scale = request.scale,
                                                                      .lossless = request.lossless,
+                                                                     .fast = request.fast,
                                                                      .fps = fps,
                                                                      .firstFrame = first},
                                                                     problem);

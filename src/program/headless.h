@@ -35,6 +35,7 @@ struct RecordRequest {
     double to = -1.0;
     int scale = 1;
     bool lossless = false;
+    bool fast = false;
 };
 int runRecord(int fps, CellMode mode, const RecordRequest& request);
 

@@ -163,6 +163,11 @@ constexpr std::array optionRows = {
                   options.lossless = true;
                   return true;
               }},
+    OptionRow{"--fast", nullptr, "record a video quickly, into a file several times bigger",
+              [](Options& options, const char*, std::string&) {
+                  options.fastRecording = true;
+                  return true;
+              }},
     // For tests that look at one known moment of a live show.
     OptionRow{"--hold-after-frames", "N", nullptr,
               [](Options& options, const char* value, std::string& problem) {
@@ -199,13 +204,18 @@ bool recordingOptionsAgree(std::span<const char* const> words, const Options& op
 {
     RecordingFormat format = RecordingFormat::mp4;
     const bool recording = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format);
-    for (const char* name : {"--record-seconds", "--scale", "--lossless"})
+    for (const char* name : {"--record-seconds", "--scale", "--lossless", "--fast"})
         if (!recording && given(words, name)) {
             problem = std::string(name) + " goes with --record FILE";
             return false;
         }
     if (options.lossless && format != RecordingFormat::mkv) {
         problem = "--lossless needs a .mkv file to record into";
+        return false;
+    }
+    if (options.fastRecording && (options.lossless || format == RecordingFormat::cast)) {
+        problem = options.lossless ? "--fast and --lossless exclude each other"
+                                   : "--fast has no meaning for a .cast, which records characters";
         return false;
     }
     if (given(words, "--scale") && format == RecordingFormat::cast) {

@@ -34,6 +34,7 @@ struct Options {
     double recordTo = -1.0;        // ... to this one; below 0: to the end of the show
     int recordScale = 1;           // ... each console pixel as a square this wide
     bool lossless = false;         // ... a .mkv with lossless picture and sound
+    bool fastRecording = false;    // ... made quickly into a bigger file
 };
 
 // Reads `words` (the program's name first): the "--" options and the word

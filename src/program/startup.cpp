@@ -217,7 +217,8 @@ int runOrThrow(const Options& given)
                                         .from = options.recordFrom,
                                         .to = options.recordTo,
                                         .scale = options.recordScale,
-                                        .lossless = options.lossless})
+                                        .lossless = options.lossless,
+                                        .fast = options.fastRecording})
                        : options.bench ? runBench(options.fixedFps, mode)
                                        : runScreenshot(options.fixedFps, mode, options.screenshotSeconds,
                                                        options.screenshotFile.c_str());

@@ -345,6 +345,21 @@ TEST_F(Record, StreamsCodecsAndLengths)
     }
 }
 
+// At any frame rate the sound track ends with the last picture: the steps
+// that hear the last frame's sound out bring a whole second more at one
+// frame a second, and none of it is kept.
+TEST_F(Record, SoundEndsWithTheLastPictureAtAnyFrameRate)
+{
+    for (const char* name : {"slow.mp4", "slow.mkv", "slow.webm"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = record(name, 10.0, 12.0, {"--fixed-fps", "1"});
+        EXPECT_EQ(probeStream(file, "v:0", "nb_read_frames")["nb_read_frames"], "2");
+        const std::vector<float> sound = decodedSound(file);
+        EXPECT_NEAR(static_cast<double>(sound.size() / 2), 2.0 * trackRate, samplesPerFrame);
+        fs::remove(file);
+    }
+}
+
 // Recorded up to the end of the show: the same frames as --bench runs.
 TEST_F(Record, EndsWhereTheBenchRunEnds)
 {
@@ -782,6 +797,44 @@ TEST_F(Record, InterruptedLeavesNoFile)
         EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
         EXPECT_EQ(directory.made(), std::vector<std::string>{});
     }
+}
+
+// The bytes the process has read so far, from /proc; -1 once it is gone.
+long long bytesRead(pid_t child)
+{
+    std::ifstream io("/proc/" + std::to_string(child) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.starts_with("rchar: "))
+            return std::stoll(line.substr(7));
+    return -1;
+}
+
+// Ctrl-C while an .mp4 is completed, in the one pass that reads the whole
+// file back to put its index first: status 1 and no file either.
+TEST_F(Record, InterruptedInTheFinalPassLeavesNoFile)
+{
+    // Ten seconds of the tunnels at the quickest settings: over 100 MB to
+    // read back, time enough to come in the middle.
+    const pid_t child = directory.launch({"--record", "show.mp4", "--record-seconds", "40:50", "--fast"});
+    long long before = -1;
+    for (int waited = 0; waited < 120000 && before < 0; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (readFile(directory.path / "stderr.txt").find("recorded 90%") != std::string::npos)
+            before = bytesRead(child);
+    }
+    // Reading the partial file back, megabytes of it, is the final pass.
+    long long now = before;
+    for (int waited = 0; waited < 120000 && now >= 0 && now < before + (8 << 20); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        now = bytesRead(child);
+    }
+    EXPECT_GE(before, 0) << "the recording never got to 90%";
+    EXPECT_GE(now, before + (8 << 20)) << "the final pass was not seen";
+    kill(child, SIGINT);
+    const Outcome run = directory.collect(child);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+    EXPECT_EQ(directory.made(), std::vector<std::string>{});
 }
 
 }  // namespace

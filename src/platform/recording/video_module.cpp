@@ -6,7 +6,7 @@ namespace {
 
 VideoRecording* openRecorder(const ProgramLends& lent, const VideoSetup& setup)
 {
-    return new VideoRecorder(setup, lent.setFixedStepListener);
+    return new VideoRecorder(setup, lent.setFixedStepListener, lent.quitRequested);
 }
 
 }  // namespace

@@ -36,61 +36,75 @@ double secondsSince(Clock::time_point start)
 // loses them: at 640x600 it can come no closer to the console than about
 // 19 dB PSNR. At the console's own size the video keeps colour at every
 // pixel (4:4:4); from --scale 2 on, every console pixel is a 2x2 square
-// and 4:2:0 keeps it all. H.264 is tuned for fidelity rather than for the
-// look of film grain (no psychovisual tricks). The dithering is dense, and
-// the presets that search harder for a cheaper way to code it take about
-// three times as long: the ultrafast preset at CRF 14 comes as close to the
-// console (about 40 dB PSNR in most scenes) as veryfast does at CRF 17, and
-// makes the whole show three times faster than the song plays on two
-// cores, for a file about two and a half times the size.
+// and 4:2:0 keeps it all. The encoders are tuned for fidelity rather than
+// for the look of film grain (no psychovisual tricks).
+struct VideoCoding {
+    const char* encoder;
+    bool lossless;
+    std::array<std::pair<const char*, const char*>, 6> options;
+};
+
+// H.264 for a file to share. The veryfast preset's B-frames and motion
+// search code the dithering in a third of ultrafast's bits; at CRF 15 and
+// without the macroblock tree (which starves the frames it deems little
+// seen, and the moving dither is seen everywhere) every scene comes at
+// least as close to the console as ultrafast at CRF 14, in about 430 MB for
+// the whole show, made in about 160 s of processor time: twice as fast as
+// the song plays on two cores.
+constexpr VideoCoding h264Small = {
+    "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "15"}, {"mbtree", "0"}}}};
+// --fast: ultrafast at CRF 14, as close to the console in three times the
+// bytes, made three times faster.
+constexpr VideoCoding h264Fast = {"libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}};
+// VP9 for a file to share: libvpx's good-quality modes take five times as
+// long and more on the dithering; its real-time mode at speed 6 keeps as
+// close as at speed 8 in half the bytes, in the same time. A 640-pixel
+// picture holds two tile columns, coded side by side with their rows.
+constexpr VideoCoding vp9Small = {"libvpx-vp9",
+                                  false,
+                                  {{{"crf", "24"},
+                                    {"deadline", "realtime"},
+                                    {"cpu-used", "6"},
+                                    {"row-mt", "1"},
+                                    {"tile-columns", "1"}}}};
+// --fast: libvpx's quickest real-time mode.
+constexpr VideoCoding vp9Fast = {"libvpx-vp9",
+                                 false,
+                                 {{{"crf", "20"},
+                                   {"deadline", "realtime"},
+                                   {"cpu-used", "8"},
+                                   {"row-mt", "1"},
+                                   {"tile-columns", "2"}}}};
+// FFV1 in RGB keeps every pixel as drawn.
+constexpr VideoCoding ffv1 = {"ffv1", true, {{{"level", "3"}}}};
+
 struct Codecs {
     const char* muxer;
-    const char* video;
-    bool lossless;
-    std::array<std::pair<const char*, const char*>, 5> videoOptions;
+    const VideoCoding& video;
     const char* audio;
     std::int64_t audioBitRate;
     std::pair<const char*, const char*> audioOption;
 };
 
-const Codecs& codecsFor(RecordingFormat format, bool lossless)
+Codecs codecsFor(const VideoSetup& setup)
 {
-    static const Codecs h264Aac = {
-        "mp4", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}, "aac", 256000,
-        // At this bit rate the quick coder is as clean, in half the time.
-        {"aac_coder", "fast"}};
-    // Matroska has no place for the AAC encoder's priming samples, which
-    // would put the sound 21 ms late; FLAC has none, and loses nothing.
-    static const Codecs mkvH264Flac = {
-        "matroska", "libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}, "flac", 0, {}};
-    // FFV1 in RGB keeps every pixel as drawn; FLAC every sample (24 bits).
-    static const Codecs ffv1Flac = {"matroska", "ffv1", true, {{{"level", "3"}}}, "flac", 0, {}};
-    // libvpx's good-quality modes take a tenth of a second and more per
-    // frame of shade dithering; its real-time mode keeps within about 45 dB.
-    static const Codecs vp9Opus = {"webm",
-                                   "libvpx-vp9",
-                                   false,
-                                   {{{"crf", "20"},
-                                     {"deadline", "realtime"},
-                                     {"cpu-used", "8"},
-                                     {"row-mt", "1"},
-                                     {"tile-columns", "2"}}},
-                                   "libopus",
-                                   192000,
-                                   {}};
-    switch (format) {
+    switch (setup.format) {
     case RecordingFormat::mkv:
-        return lossless ? ffv1Flac : mkvH264Flac;
+        // Matroska has no place for the AAC encoder's priming samples, which
+        // would put the sound 21 ms late; FLAC has none, and loses nothing
+        // (24 bits when lossless).
+        return {"matroska", setup.lossless ? ffv1 : setup.fast ? h264Fast : h264Small, "flac", 0, {}};
     case RecordingFormat::webm:
-        return vp9Opus;
+        return {"webm", setup.fast ? vp9Fast : vp9Small, "libopus", 192000, {}};
     default:
-        return h264Aac;
+        // At this bit rate AAC's quick coder is as clean, in half the time.
+        return {"mp4", setup.fast ? h264Fast : h264Small, "aac", 256000, {"aac_coder", "fast"}};
     }
 }
 
-AVPixelFormat pixelFormatFor(const Codecs& codecs, int scale)
+AVPixelFormat pixelFormatFor(const VideoCoding& coding, int scale)
 {
-    if (codecs.lossless)
+    if (coding.lossless)
         return AV_PIX_FMT_0RGB32;
     return scale == 1 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
 }
@@ -185,6 +199,7 @@ struct VideoRecorder::Session {
     long frames = 0;                  // video frames sent to the encoder
     std::int64_t samplesToSkip = 0;   // resampled sound before the first frame's moment
     std::int64_t samplesEncoded = 0;  // sound frames sent to the encoder
+    std::int64_t framesSound = 0;     // the sound frames the video frames so far last
     std::string trouble;              // a failure while hearing the song, told at the next frame
     bool headerWritten = false;
     bool finished = false;
@@ -272,15 +287,17 @@ struct VideoRecorder::Session {
             if (av_audio_fifo_write(pending, from.data(), made - skipped) < 0)
                 return "out of memory";
         }
-        while (av_audio_fifo_size(pending) >= audio->frame_size)
+        // Never beyond the pictures: the steps that hear the last frame's
+        // sound out bring more, a whole second of it at one frame a second.
+        while (av_audio_fifo_size(pending) >= audio->frame_size && samplesEncoded + audio->frame_size <= framesSound)
             if (std::string problem = encodeSound(audio->frame_size); !problem.empty())
                 return problem;
         return {};
     }
 };
 
-VideoRecorder::VideoRecorder(VideoSetup videoSetup, void (*setListener)(AudioListener, void*))
-    : setup(std::move(videoSetup)), listenTo(setListener), file(setup.path)
+VideoRecorder::VideoRecorder(VideoSetup videoSetup, void (*setListener)(AudioListener, void*), bool (*quit)())
+    : setup(std::move(videoSetup)), listenTo(setListener), quitRequested(quit), file(setup.path)
 {
 }
 
@@ -300,12 +317,12 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
 {
     // Whatever goes wrong is told in one line of our own.
     av_log_set_level(AV_LOG_QUIET);
-    const Codecs& codecs = codecsFor(setup.format, setup.lossless);
+    const Codecs codecs = codecsFor(setup);
     const std::string cannot = "cannot record " + setup.path + ": ";
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name(codecs.video);
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(codecs.video.encoder);
     const AVCodec* audioCodec = avcodec_find_encoder_by_name(codecs.audio);
     if (!videoCodec || !audioCodec)
-        return fail(cannot + "this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video) +
+        return fail(cannot + "this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video.encoder) +
                     " encoder");
 
     if (const std::string problem = file.create(); !problem.empty())
@@ -329,13 +346,13 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     AVCodecContext& v = *s.video;
     v.width = width;
     v.height = height;
-    v.pix_fmt = pixelFormatFor(codecs, setup.scale);
+    v.pix_fmt = pixelFormatFor(codecs.video, setup.scale);
     v.time_base = {1, setup.fps};
     v.framerate = {setup.fps, 1};
     v.sample_aspect_ratio = {1, 1};
     v.thread_count = 0;
     v.bit_rate = 0;  // constant quality, whatever it costs in bits
-    if (codecs.lossless) {
+    if (codecs.video.lossless) {
         v.colorspace = AVCOL_SPC_RGB;
         v.color_range = AVCOL_RANGE_JPEG;
     } else {
@@ -348,13 +365,13 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER)
         v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* videoOptions = nullptr;
-    for (const auto& [name, value] : codecs.videoOptions)
+    for (const auto& [name, value] : codecs.video.options)
         if (name)
             av_dict_set(&videoOptions, name, value, 0);
     const int videoOpened = avcodec_open2(s.video, videoCodec, &videoOptions);
     av_dict_free(&videoOptions);
     if (videoOpened < 0)
-        return fail(cannot + "the " + codecs.video + " encoder: " + errorText(videoOpened));
+        return fail(cannot + "the " + codecs.video.encoder + " encoder: " + errorText(videoOpened));
 
     AVCodecContext& a = *s.audio;
     a.sample_rate = recordingSampleRate;
@@ -408,7 +425,13 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     }
     s.samplesToSkip = static_cast<std::int64_t>(setup.firstFrame) * recordingSampleRate / setup.fps;
 
-    if (const int opened = avio_open(&s.muxer->pb, file.path().c_str(), AVIO_FLAG_WRITE); opened < 0)
+    // A quit request breaks off the muxer's reading and writing: the one
+    // long pass it makes, an .mp4's index moved to the front at the end.
+    s.muxer->interrupt_callback = {
+        [](void* recorder) { return static_cast<VideoRecorder*>(recorder)->quitRequested() ? 1 : 0; }, this};
+    if (const int opened = avio_open2(&s.muxer->pb, file.path().c_str(), AVIO_FLAG_WRITE,
+                                      &s.muxer->interrupt_callback, nullptr);
+        opened < 0)
         return fail("cannot write " + setup.path + ": " + errorText(opened));
     AVDictionary* muxerOptions = nullptr;
     // An mp4 that starts playing before it has all arrived.
@@ -488,6 +511,7 @@ bool VideoRecorder::encodePicture()
     Session& s = *session;
     const Clock::time_point start = Clock::now();
     s.picture->pts = s.frames++;
+    s.framesSound = static_cast<std::int64_t>(s.frames) * recordingSampleRate / setup.fps;
     const std::string problem = s.encode(s.video, s.videoStream, s.picture);
     spent.encodingVideo += secondsSince(start);
     if (!problem.empty())
@@ -520,9 +544,8 @@ bool VideoRecorder::finish()
     // sound: a last short block, padded with silence if the song was not
     // heard that far.
     std::string problem = s.hear(nullptr, 0);
-    const std::int64_t soundLength = static_cast<std::int64_t>(s.frames) * recordingSampleRate / setup.fps;
-    while (problem.empty() && s.samplesEncoded < soundLength) {
-        const auto count = static_cast<int>(std::min<std::int64_t>(soundLength - s.samplesEncoded, s.audio->frame_size));
+    while (problem.empty() && s.samplesEncoded < s.framesSound) {
+        const auto count = static_cast<int>(std::min<std::int64_t>(s.framesSound - s.samplesEncoded, s.audio->frame_size));
         const bool shortAllowed = (s.audio->codec->capabilities &
                                    (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
         problem = s.encodeSound(shortAllowed ? count : s.audio->frame_size);
@@ -541,6 +564,8 @@ bool VideoRecorder::finish()
         if (const int closed = avio_closep(&s.muxer->pb); closed < 0)
             problem = errorText(closed);
     spent.encodingVideo += secondsSince(start);
+    if (quitRequested())
+        return fail("recording stopped");
     if (!problem.empty())
         return fail("cannot write " + setup.path + ": " + problem);
     s.finished = true;

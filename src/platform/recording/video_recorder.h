@@ -13,8 +13,10 @@
 class VideoRecorder final : public VideoRecording {
 public:
     // `listenTo` sets the fixed-step output's listener, the program's own
-    // (setFixedStepListener), lent to the module.
-    VideoRecorder(VideoSetup setup, void (*listenTo)(AudioListener listener, void* context));
+    // (setFixedStepListener), lent to the module, as is `quitRequested`:
+    // a quit request stops finish, and the file is not completed.
+    VideoRecorder(VideoSetup setup, void (*listenTo)(AudioListener listener, void* context),
+                  bool (*quitRequested)());
     ~VideoRecorder() override;
 
     bool setUp(void (*say)(const std::string& line)) override;
@@ -34,6 +36,7 @@ private:
 
     VideoSetup setup;
     void (*listenTo)(AudioListener listener, void* context);
+    bool (*quitRequested)();
     PartialFile file;
     std::unique_ptr<Session> session;
     RecordingTimes spent;

@@ -19,6 +19,7 @@ struct VideoSetup {
     RecordingFormat format = RecordingFormat::mp4;  // mp4, mkv or webm
     int scale = 1;          // each console pixel as a scale x scale square
     bool lossless = false;  // .mkv only: FFV1 in RGB and FLAC
+    bool fast = false;      // the quickest settings, for a file several times bigger
     int fps = 60;           // frames presented per second of song
     // The show's frame the recording begins with. The song is heard from its
     // start all the same, and its sound from that frame's moment on is kept.
