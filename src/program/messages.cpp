@@ -1,15 +1,17 @@
 #include "program/messages.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/terminal/standard_streams.h"
+
 namespace {
 
 // The loading dots leave the line they stand on open.
 bool lineOpen = false;
+bool said = false;
 
 }  // namespace
 
@@ -34,6 +36,12 @@ void say(const std::string& line)
     if (isatty(STDERR_FILENO))
         endLoadingLine();
     std::fprintf(stderr, "quorvalenti: %s\n", line.c_str());
+    said = true;
+}
+
+bool anythingSaid()
+{
+    return said;
 }
 
 std::string formatted(const char* format, ...)
@@ -64,8 +72,7 @@ void endLoadingLine()
     if (!lineOpen || !isatty(STDOUT_FILENO))
         return;
     lineOpen = false;
-    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&writable, 1, 1000) != 1 || !(writable.revents & POLLOUT))
+    if (!standardOutputTakesLine(1000))
         return;
     std::printf("\n");
     std::fflush(stdout);
