@@ -332,18 +332,22 @@ def case_bad_input():
             command = (["wine", os.path.join(place, os.path.basename(EXE))] if side == "wine"
                        else [os.path.join(place, os.path.basename(NATIVE)), "--terminal"])
             pane = Pane(command + ["--silent"] + words, place)
-            # Started alone in its console, the Windows program keeps its
-            # report on screen until a key comes.
-            if side == "wine" and pane.wait_for(lambda: "Press a key" in pane.text(), 60):
+            # Alone in its console (as when started from Explorer), the
+            # Windows program keeps its report on screen until a key comes.
+            waited = side == "wine" and pane.wait_for(lambda: "Press a key" in pane.text(), 60)
+            if waited:
                 pane.keys("Enter")
             status = pane.status(60)
-            results.append((status, pane.errors().strip().splitlines(), pane.title(), shows_shades(pane.text())))
+            # The installed data directories differ: Linux's, the .exe's.
+            lines = [re.sub(r" nor in .*$", " nor in DIR", line) for line in pane.errors().strip().splitlines()]
+            results.append((status, lines, pane.title(), shows_shades(pane.text()), waited))
             pane.close()
         windows, linux = results
         print("  %s: Wine %s %s, Linux %s %s" % (what, windows[0], windows[1], linux[0], linux[1]))
         check(windows[0] == 1 and len(windows[1]) == 1, "%s: not one line and status 1 under Wine" % what)
         check(windows[1] == linux[1], "%s: the line differs from the Linux build's" % what)
         check(windows[2] != SHOW_TITLE and not windows[3], "%s: the console was not given back" % what)
+        check(windows[4], "%s: the report did not wait for a key" % what)
 
 
 CASES = {
