@@ -350,6 +350,64 @@ def case_bad_input():
         check(windows[4], "%s: the report did not wait for a key" % what)
 
 
+def case_window():
+    # An X server of its own with a window manager to maximise the window.
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+                               "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        display = ":" + f.readline().strip()
+    env = dict(ENV, DISPLAY=display)
+    manager = subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    show = None
+    try:
+        picture = os.path.join(WORK, "window-moment.png")
+        native(["--screenshot", "2.5", picture])
+        show = subprocess.Popen(["wine", EXE, "--window"] + HELD, cwd=os.path.dirname(EXE), env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        window = None
+        end = time.monotonic() + 120
+        while window is None and time.monotonic() < end:
+            found = subprocess.run(["xdotool", "search", "--name", "^" + re.escape(SHOW_TITLE) + "$"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            window = found[0] if found else None
+            time.sleep(0.5)
+        if not check(window is not None, "no window came up"):
+            return
+        shot = os.path.join(WORK, "window.png")
+        same = False
+        while not same and time.monotonic() < end:
+            subprocess.run(["import", "-window", window, shot], env=env, capture_output=True)
+            size = subprocess.run(["identify", "-format", "%w %h", shot], capture_output=True, text=True).stdout
+            width, height = (int(v) for v in size.split()) if size else (0, 0)
+            if width >= 640 and height >= 600:
+                left, top = (width - 640) // 2, (height - 600) // 2
+                # The picture centred, and black all round it.
+                inside = subprocess.run(["compare", "-metric", "AE", "(", shot, "-crop",
+                                         "640x600+%d+%d" % (left, top), "+repage", ")", picture, "null:"],
+                                        capture_output=True, text=True).stderr.strip()
+                rest = subprocess.run(["convert", shot, "-fill", "black", "-draw", "rectangle %d,%d %d,%d" % (
+                    left, top, left + 639, top + 599), "-format", "%[fx:maxima]", "info:"],
+                                      capture_output=True, text=True).stdout.strip()
+                same = inside == "0" and rest == "0"
+            if not same:
+                time.sleep(0.5)
+        print("  window %dx%d on a 1280x1024 screen, the picture %s" % (
+            width, height, "equal to --screenshot's" if same else "different"))
+        check(width == 1280, "the window is not maximised")
+        check(same, "the window does not show what --screenshot shows")
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "Escape"], env=env,
+                       capture_output=True)
+        status = show.wait(30)
+        check(status == 0, "Escape in the window ended with %s" % status)
+    finally:
+        if show and show.poll() is None:
+            show.kill()
+        manager.kill()
+        server.kill()
+
+
 CASES = {
     "bench": case_bench,
     "screenshots": case_screenshots,
@@ -357,6 +415,7 @@ CASES = {
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,
     "bad-input": case_bad_input,
+    "window": case_window,
 }
 
 
