@@ -62,7 +62,7 @@ class Pane:
 
     count = 0
 
-    def __init__(self, command, cwd):
+    def __init__(self, command, cwd, columns=80, rows=50):
         Pane.count += 1
         self.name = "p%d" % Pane.count
         self.status_file = os.path.join(WORK, self.name + ".status")
@@ -75,12 +75,13 @@ class Pane:
         # (a trap, unlike an ignored signal, is not passed on to the program).
         script = "trap : INT; cd '%s' && %s 2>'%s'; echo $? >'%s'.part && mv '%s'.part '%s'; sleep 600" % (
             cwd, quoted, self.error_file, self.status_file, self.status_file, self.status_file)
-        tmux("new-session", "-d", "-s", self.name, "-x", "80", "-y", "50", "sh", "-c", script)
+        self.columns, self.rows = columns, rows
+        tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows), "sh", "-c", script)
         tmux("set-option", "-t", self.name, "status", "off")
 
     def lines(self, escapes=True):
         flags = ["-p", "-N", "-t", self.name] + (["-e"] if escapes else [])
-        return tmux("capture-pane", *flags).stdout.split("\n")[:50]
+        return tmux("capture-pane", *flags).stdout.split("\n")[:self.rows]
 
     def text(self):
         return "\n".join(self.lines(False))
@@ -117,17 +118,17 @@ class Pane:
 SGR_TO_CONSOLE = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 
 
-def cells(lines):
-    """The pane's 80x50 cells as (character, foreground, background), colours
+def cells(lines, columns=80, rows=50):
+    """The pane's cells as (character, foreground, background), colours
     as console numbers (-1: the terminal's default)."""
     grid = []
     # tmux sends a colour only where it changes, from line to line too.
     fg = bg = -1
     bold = False
-    for line in lines + [""] * (50 - len(lines)):
+    for line in lines + [""] * (rows - len(lines)):
         row = []
         i = 0
-        while i < len(line) and len(row) < 80:
+        while i < len(line) and len(row) < columns:
             if line[i] == "\x1b":
                 m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
                 if not m:
@@ -169,7 +170,7 @@ def cells(lines):
             shown_fg = fg + 8 if bold and 0 <= fg < 8 else fg
             row.append((line[i], shown_fg, bg))
             i += 1
-        row += [(" ", -1, -1)] * (80 - len(row))
+        row += [(" ", -1, -1)] * (columns - len(row))
         grid.append(row)
     return grid
 
@@ -226,8 +227,8 @@ def case_screenshots():
         check(compare.returncode == 0 and compare.stderr.strip() == "0", "--screenshot %s differs" % seconds)
 
 
-def held_pane(command, cwd, word):
-    pane = Pane(command + HELD + word, cwd)
+def held_pane(command, cwd, word, columns=80, rows=50):
+    pane = Pane(command + HELD + word, cwd, columns, rows)
     # Held: the same grid frame after frame, once the show's title is up.
     # Wine's console reaches the pane in pieces, and on a busy machine with
     # pauses: the pane must stay the same for two seconds.
@@ -408,12 +409,37 @@ def case_window():
         server.kill()
 
 
+def case_small_console():
+    # Wider and lower than the grid: the notice, then the grid centred
+    # across and cut at the bottom, as in a terminal of that size.
+    columns, rows = 100, 40
+    linux, linux_ready = held_pane([NATIVE, "--terminal"], os.path.dirname(NATIVE), [], columns, rows)
+    windows, windows_ready = held_pane(["wine", EXE], os.path.dirname(EXE), [], columns, rows)
+    check(linux_ready and windows_ready, "a held show did not settle (Linux %s, Wine %s)" %
+          (linux_ready, windows_ready))
+    expected = cells(linux.lines(), columns, rows)
+    got = cells(windows.lines(), columns, rows)
+    wrong = sum(1 for r in range(rows) for c in range(columns) if look(expected[r][c]) != look(got[r][c]))
+    linux.keys("Escape")
+    windows.keys("Escape")
+    linux.status()
+    windows.status()
+    print("  %dx%d: %d cells compared, %d differ; Wine said %r" % (columns, rows, columns * rows, wrong,
+                                                                    windows.errors().strip()))
+    check(wrong == 0, "%d cells differ from the Linux build's" % wrong)
+    check(windows.errors() == linux.errors() and "will be cut" in windows.errors(),
+          "the notice differs: %r, Linux %r" % (windows.errors(), linux.errors()))
+    linux.close()
+    windows.close()
+
+
 CASES = {
     "bench": case_bench,
     "screenshots": case_screenshots,
     "cells": case_cells,
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,
+    "small-console": case_small_console,
     "bad-input": case_bad_input,
     "window": case_window,
 }
