@@ -433,9 +433,29 @@ def case_small_console():
     windows.close()
 
 
+def case_record():
+    made = []
+    for runner, side in ((wine, "wine"), (native, "linux")):
+        name = os.path.join(WORK, "moment-%s.cast" % side)
+        if os.path.exists(name):
+            os.remove(name)
+        result = runner(["--record", name, "--record-seconds", "0:5"])
+        check(result.returncode == 0, "--record .cast on %s: status %d" % (side, result.returncode))
+        made.append(open(name, "rb").read() if os.path.exists(name) else b"")
+    print("  .cast: %d bytes, %s" % (len(made[0]), "the same as Linux's" if made[0] == made[1] else "different"))
+    check(made[0] and made[0] == made[1], "the .cast recordings differ")
+    video = os.path.join(WORK, "moment.mp4")
+    result = wine(["--record", video])
+    lines = result.stderr.strip().splitlines()
+    print("  .mp4: status %d, %r" % (result.returncode, lines))
+    check(result.returncode == 1 and lines == ["quorvalenti: cannot record videos: this build records only .cast"]
+          and not os.path.exists(video), "a video recording is not refused in one line with status 1")
+
+
 CASES = {
     "bench": case_bench,
     "screenshots": case_screenshots,
+    "record": case_record,
     "cells": case_cells,
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,
