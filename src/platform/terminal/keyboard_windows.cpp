@@ -9,7 +9,6 @@
 
 namespace {
 
-HANDLE keys = INVALID_HANDLE_VALUE;
 // Set by the control handler, which runs on a thread of its own.
 volatile LONG quitEvent = 0;
 HANDLE quitSignalled = nullptr;
@@ -44,7 +43,7 @@ BOOL WINAPI onControl(DWORD event)
 
 bool escapePressed()
 {
-    keys = keyboard();
+    const HANDLE keys = keyboard();
     if (keys == INVALID_HANDLE_VALUE)
         return false;
     bool escape = false;
@@ -71,7 +70,7 @@ void waitForKey(PaceClock::time_point until)
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - PaceClock::now());
     if (left.count() <= 0)
         return;
-    keys = keyboard();
+    const HANDLE keys = keyboard();
     std::array<HANDLE, 2> wakers{};
     DWORD count = 0;
     if (keys != INVALID_HANDLE_VALUE)
