@@ -14,19 +14,15 @@ namespace {
 using PutRight = void (*)();
 std::array<std::atomic<PutRight>, 8> putRights{};
 std::atomic<int> putRightCount = 0;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
-
-// A crash: the console goes back to the user, then whoever filtered before
-// (a debugger's runtime) has its turn, and the process ends with the
-// exception's code as its failing status.
-LONG WINAPI onCrash(EXCEPTION_POINTERS* exception)
+// A crash: the console goes back to the user, and the process ends at
+// once with the exception's code as its failing status (no debugger is
+// offered: it would open on a console the show has just given back).
+LONG WINAPI onCrash(EXCEPTION_POINTERS*)
 {
     for (int i = putRightCount.load() - 1; i >= 0; --i)
         if (const PutRight putRight = putRights[static_cast<std::size_t>(i)].exchange(nullptr))
             putRight();
     putRightCount = 0;
-    if (previousFilter)
-        return previousFilter(exception);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -44,7 +40,7 @@ IgnoredSignal::~IgnoredSignal() = default;
 
 void atEndingSignal(void (*putRight)())
 {
-    static const bool armed = (previousFilter = SetUnhandledExceptionFilter(onCrash), true);
+    static const bool armed = (SetUnhandledExceptionFilter(onCrash), true);
     (void)armed;
     const int slot = putRightCount.load();
     if (slot >= static_cast<int>(putRights.size()))

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The Windows program under Wine, against the Linux build of the same tree.
 
-    wine_test.py EXE NATIVE_PROGRAM WORK_DIR [CASE...]
+    wine_test.py EXE NATIVE_PROGRAM WORK_DIR [CASE [CRASH_EXE]]
 
 EXE is the cross-compiled quorvalenti.exe (its song and mesh beside it),
 NATIVE_PROGRAM the Linux build's program (its song and mesh beside it too);
 WORK_DIR gets the Wine prefix, the pictures and the runs' files. The shows
 run in tmux panes of 80x50 cells, where Wine draws its console; what the
 panes show is read back cell by cell: character, foreground and background.
+CRASH_EXE (tests/windows/crash_test.cpp) takes the console over and crashes.
 With no CASE every case runs; a failing case prints why, and the status is 1.
 """
 
@@ -19,7 +20,8 @@ import sys
 import time
 
 EXE, NATIVE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-WANTED = sys.argv[4:]
+WANTED = sys.argv[4:5]
+CRASH = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
 PREFIX = os.path.join(WORK, "wine-prefix")
 ENV = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
            WINEARCH="win64", LC_ALL="C.UTF-8", TERM="xterm-256color")
@@ -409,6 +411,21 @@ def case_window():
         server.kill()
 
 
+def case_crash():
+    if not check(CRASH is not None, "no crash test program given"):
+        return
+    pane = Pane(["wine", CRASH], WORK)
+    shown = pane.wait_for(lambda: pane.title() == SHOW_TITLE and shows_shades(pane.text()), 60)
+    check(shown, "the crash test did not take the console over")
+    status = pane.status(60)
+    print("  crash: status %s, title after %r, the picture %s" % (
+        status, pane.title(), "gone" if not shows_shades(pane.text()) else "still there"))
+    check(status is not None and status != 0, "the crash ended with %s" % status)
+    check(not shows_shades(pane.text()), "the picture stayed after the crash")
+    check(pane.title() != SHOW_TITLE, "the show's title stayed after the crash")
+    pane.close()
+
+
 def case_small_console():
     # Wider and lower than the grid: the notice, then the grid centred
     # across and cut at the bottom, as in a terminal of that size.
@@ -459,6 +476,7 @@ CASES = {
     "cells": case_cells,
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,
+    "crash": case_crash,
     "small-console": case_small_console,
     "bad-input": case_bad_input,
     "window": case_window,
