@@ -8,9 +8,10 @@
 #include "program/options.h"
 #include "program/startup.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
-    openStandardStreams();
     const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
     Options options;
     std::string problem;
@@ -27,4 +28,14 @@ int main(int argc, char** argv)
         return 0;
     }
     return runProgram(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    openStandardStreams();
+    const int status = run(argc, argv);
+    endProgram(status != 0 && anythingSaid());
+    return status;
 }

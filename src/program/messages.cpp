@@ -1,6 +1,5 @@
 #include "program/messages.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,19 +7,20 @@
 #include <cstdio>
 
 #include "platform/process_signals.h"
+#include "platform/terminal/standard_streams.h"
 
 namespace {
 
 // The loading dots leave the line they stand on open. Read by a signal
 // handler too.
 volatile std::sig_atomic_t lineOpen = 0;
+bool said = false;
 
 // A signal that ends the program ends the loading line first, as every
 // other ending does, unless the terminal takes nothing just now.
 void endLineAtSignal()
 {
-    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-    if (lineOpen && poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) && write(STDOUT_FILENO, "\n", 1) == 1)
+    if (lineOpen && standardOutputTakesLine(0) && write(STDOUT_FILENO, "\n", 1) == 1)
         lineOpen = 0;
 }
 
@@ -49,6 +49,12 @@ void say(const std::string& line)
     if (isatty(STDERR_FILENO))
         endLoadingLine();
     std::fprintf(stderr, "quorvalenti: %s\n", line.c_str());
+    said = true;
+}
+
+bool anythingSaid()
+{
+    return said;
 }
 
 std::string formatted(const char* format, ...)
@@ -79,8 +85,7 @@ void endLoadingLine()
     if (!lineOpen || !isatty(STDOUT_FILENO))
         return;
     lineOpen = 0;
-    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&writable, 1, 1000) != 1 || !(writable.revents & POLLOUT))
+    if (!standardOutputTakesLine(1000))
         return;
     std::printf("\n");
     std::fflush(stdout);

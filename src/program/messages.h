@@ -15,6 +15,8 @@ void loadingDot();
 
 // One line for the user on standard error: "quorvalenti: " and `line`.
 void say(const std::string& line);
+// True once anything has been said.
+bool anythingSaid();
 
 // `format` filled in with the values after it, as printf does: a line to say.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

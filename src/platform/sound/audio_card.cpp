@@ -1,8 +1,10 @@
-// The sound card: through the sound server when one speaks PulseAudio's
-// protocol, which reports its latency; else through SDL, whose clock
-// assumes the one block it holds. SDL_AUDIODRIVER asks SDL by name, and it
-// is honoured.
+// The sound card: through SDL, whose clock assumes the one block it holds;
+// or, when QUORVALENTI_SOUND_SERVER=1 asks for it, straight through a sound
+// server of PulseAudio's kind, which reports its latency. The server's way
+// is not the default yet: on a loaded machine its reports were seen to lag
+// what was heard by far more than SDL's assumption does.
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/sound/audio_output.h"
 #include "platform/sound/audio_card_internal.h"
@@ -13,9 +15,9 @@ const AudioOutput* chosen = nullptr;
 
 bool openCard(AudioRenderFn render, std::string& reason)
 {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const char* server = std::getenv("QUORVALENTI_SOUND_SERVER");
     std::string serverReason;
-    if (!(driver && *driver) && pulseAudioOutput.open(render, serverReason)) {
+    if (server && std::string_view(server) == "1" && pulseAudioOutput.open(render, serverReason)) {
         chosen = &pulseAudioOutput;
         return true;
     }

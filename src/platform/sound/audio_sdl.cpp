@@ -1,11 +1,8 @@
-// The sound card through SDL (which picks PipeWire, PulseAudio or ALSA), when
-// no sound server of PulseAudio's kind is there (audio_card.cpp).
-// SDL brings some forty libraries with it (X11, Wayland, PulseAudio and
-// theirs); they are opened only when a card is wanted, so a show without
-// one starts without them. The headers give the calls' types only.
-#include <SDL.h>
-#include <alsa/asoundlib.h>
-#include <dlfcn.h>
+// The sound card through SDL (which picks PipeWire, PulseAudio or ALSA on
+// Linux, WASAPI or DirectSound on Windows), when no sound server of
+// PulseAudio's kind is there (audio_card.cpp). How SDL's calls are reached
+// is the platform's (sdl_calls.h).
+#include "platform/sound/sdl_calls.h"
 
 #include "platform/sound/audio_card_internal.h"
 #include "platform/sound/audio_output.h"
@@ -13,16 +10,6 @@
 
 namespace {
 
-// The calls this output makes, found in the library when it is first opened.
-struct SdlCalls {
-    decltype(&SDL_SetHint) setHint;
-    decltype(&SDL_InitSubSystem) initSubSystem;
-    decltype(&SDL_QuitSubSystem) quitSubSystem;
-    decltype(&SDL_GetError) getError;
-    decltype(&SDL_OpenAudioDevice) openAudioDevice;
-    decltype(&SDL_PauseAudioDevice) pauseAudioDevice;
-    decltype(&SDL_CloseAudioDevice) closeAudioDevice;
-};
 SdlCalls sdl{};
 
 AudioRenderFn renderBlock = nullptr;
@@ -33,46 +20,13 @@ int deviceFrames = 0;  // what the device holds besides the block being made
 AudioClock::time_point expectedCall;
 bool firstCall = true;
 
-// libasound reports every failed probe on standard error, which would
-// scribble over the terminal; SDL's own error says enough.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-template <typename Call>
-bool find(void* library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
-
-// Opens SDL once and for all (a library once loaded stays); false with the
-// reason when it is not installed.
+// Reaches SDL once and for all (a library once loaded stays); false with
+// the reason when it is not there.
 bool loadSdl(std::string& reason)
 {
     if (sdl.setHint)
         return true;
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        reason = dlerror();
-        return false;
-    }
-    SdlCalls calls{};
-    if (!(find(library, "SDL_SetHint", calls.setHint) && find(library, "SDL_InitSubSystem", calls.initSubSystem) &&
-          find(library, "SDL_QuitSubSystem", calls.quitSubSystem) && find(library, "SDL_GetError", calls.getError) &&
-          find(library, "SDL_OpenAudioDevice", calls.openAudioDevice) &&
-          find(library, "SDL_PauseAudioDevice", calls.pauseAudioDevice) &&
-          find(library, "SDL_CloseAudioDevice", calls.closeAudioDevice))) {
-        reason = "libSDL2 lacks the audio calls";
-        return false;
-    }
-    // Without libasound SDL reaches the card another way, and nothing
-    // needs quietening.
-    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
-        decltype(&snd_lib_error_set_handler) setHandler = nullptr;
-        if (find(alsa, "snd_lib_error_set_handler", setHandler))
-            setHandler(quietAlsa);
-    }
-    sdl = calls;
-    return true;
+    return findSdlCalls(sdl, reason);
 }
 
 void feed(void*, Uint8* stream, int length)

@@ -1,25 +1,17 @@
 #include "platform/surfaces/screenshot.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "platform/process_signals.h"
 #include "platform/surfaces/cell_painter.h"
+#include "platform/surfaces/screenshot_file.h"
 
 namespace {
-
-// Where libpng writes, and the first error it met there.
-struct PngFile {
-    int fd;
-    int error = 0;
-};
 
 void writeBytes(png_structp png, png_bytep data, png_size_t size)
 {
@@ -47,7 +39,8 @@ void stopAtError(png_structp png, png_const_charp)
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// The pixels as an 8-bit RGB PNG. Returns "" when written, else why not.
+}  // namespace
+
 std::string writePng(PngFile& file, const ScreenshotPixels& pixels)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopAtError, ignoreWarning);
@@ -72,8 +65,6 @@ std::string writePng(PngFile& file, const ScreenshotPixels& pixels)
     return {};
 }
 
-}  // namespace
-
 void renderCells(const CellGrid& cells, ScreenshotPixels& pixels)
 {
     constexpr std::ptrdiff_t pitch = screenshotWidth * 3;
@@ -83,30 +74,3 @@ void renderCells(const CellGrid& cells, ScreenshotPixels& pixels)
                       &pixels[row * glyphHeight * pitch + column * glyphWidth * 3], pitch, PixelLayout::rgb24);
 }
 
-std::string writeScreenshot(const CellGrid& cells, const char* path)
-{
-    auto pixels = std::make_unique<ScreenshotPixels>();
-    renderCells(cells, *pixels);
-
-    // Written beside the target under another name and renamed over it when
-    // complete: a full disk or a file size limit leaves an existing picture
-    // as it was.
-    const std::string cannot = std::string("cannot write ") + path;
-    const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
-    PngFile file{open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-    if (file.fd < 0)
-        return cannot + ": " + std::strerror(errno);
-    const IgnoredSignal fileTooLarge(SIGXFSZ);
-
-    std::string failure = writePng(file, *pixels);
-    if (failure.empty() && fsync(file.fd) != 0)
-        failure = std::strerror(errno);
-    if (close(file.fd) != 0 && failure.empty())
-        failure = std::strerror(errno);
-    if (failure.empty() && rename(temporary.c_str(), path) != 0)
-        failure = std::strerror(errno);
-    if (failure.empty())
-        return {};
-    unlink(temporary.c_str());
-    return cannot + ": " + failure;
-}

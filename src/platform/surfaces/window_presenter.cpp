@@ -15,6 +15,7 @@
 
 #include "platform/process_signals.h"
 #include "platform/surfaces/cell_painter.h"
+#include "platform/surfaces/window_display.h"
 
 namespace {
 
@@ -112,25 +113,6 @@ constexpr auto quitGrace = std::chrono::seconds(1);
 
 }  // namespace
 
-namespace {
-
-bool named(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
-// The display SDL tries first.
-std::string displayName()
-{
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (named(variable))
-            return std::getenv(variable);
-    return "no display";
-}
-
-}  // namespace
-
 WindowPresenter::WindowPresenter(bool syncToRefresh, bool (*quitSignalled)())
     : syncRequested(syncToRefresh), quitRequested(quitSignalled)
 {
@@ -152,12 +134,7 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
 {
     // Quit signals belong to the show; SDL must not turn them into events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The display the environment names and no other: SDL would otherwise
-    // try every driver it has, and some of them talk on standard error.
-    if (!named("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    else if (!named("DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    chooseWindowDisplay();
     // Full screen on the desktop's own mode: nothing to undo when focus goes.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The software renderer draws into the window's own shared-memory
@@ -169,7 +146,7 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
         const SignalsBlocked quiet;
         const StandardErrorSilenced silenced;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return fail("cannot open a window on " + displayName());
+            return fail("cannot open a window on " + windowDisplayName());
     }
     videoStarted = true;
     windowLost = false;

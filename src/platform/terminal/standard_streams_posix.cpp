@@ -1,6 +1,8 @@
 #include "platform/terminal/standard_streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,3 +13,11 @@ void openStandardStreams()
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
             open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
 }
+
+bool standardOutputTakesLine(int waitMs)
+{
+    pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&writable, 1, waitMs) == 1 && (writable.revents & POLLOUT);
+}
+
+void endProgram(bool) {}
