@@ -2,13 +2,13 @@
 // the console's size, AAC) and --scale 2's 4:2:0, each in a <video>
 // element of Debian's chromium, headless, served from a local static
 // server. Each must play: its time advances, it reports the picture's size,
-// and its first frame drawn from it is the console as --screenshot draws it,
-// within 40 dB PSNR.
+// and its first frame, drawn from it, is the console as --screenshot draws
+// it, at 40 dB PSNR or closer.
 //
 //   node video_test.mjs NATIVE_PROGRAM_DIR OUT_DIR
 //
 // NATIVE_PROGRAM_DIR holds a native quorvalenti with its video module, song
-// and mesh. Exits 1 on the first failure.
+// and mesh. Exits 1 when any check fails.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
