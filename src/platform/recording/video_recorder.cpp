@@ -546,7 +546,8 @@ bool VideoRecorder::finish()
     // heard that far.
     std::string problem = s.hear(nullptr, 0);
     while (problem.empty() && s.samplesEncoded < s.framesSound) {
-        const auto count = static_cast<int>(std::min<std::int64_t>(s.framesSound - s.samplesEncoded, s.audio->frame_size));
+        const auto count =
+            static_cast<int>(std::min<std::int64_t>(s.framesSound - s.samplesEncoded, s.audio->frame_size));
         const bool shortAllowed = (s.audio->codec->capabilities &
                                    (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
         problem = s.encodeSound(shortAllowed ? count : s.audio->frame_size);
