@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "program/options.h"
@@ -73,6 +75,8 @@ TEST(HeadlessOptions, Record)
         {{"q", "--record", "A.MKV", "--lossless", "--scale=3"}, true, "A.MKV", 0.0, -1.0, 3, true, ""},
         {{"q", "--record-seconds", "1.5:20", "--record", "b.webm"}, true, "b.webm", 1.5, 20.0, 1, false, ""},
         {{"q", "--record", "c.cast", "--record-seconds", "0:1"}, true, "c.cast", 0.0, 1.0, 1, false, ""},
+        {{"q", "--fast", "--record", "d.webm"}, true, "d.webm", 0.0, -1.0, 1, false, ""},
+        {{"q", "--record", "d.mkv", "--scale", "2", "--fast"}, true, "d.mkv", 0.0, -1.0, 2, false, ""},
         {{"q", "--record", "a.avi"}, false, "", 0, 0, 0, false, ".mp4, .mkv, .webm or .cast"},
         {{"q", "--record", "mp4"}, false, "", 0, 0, 0, false, "'mp4'"},
         {{"q", "--record"}, false, "", 0, 0, 0, false, "--record FILE"},
@@ -84,6 +88,9 @@ TEST(HeadlessOptions, Record)
         {{"q", "--record", "a.cast", "--scale", "2"}, false, "", 0, 0, 0, false, ".cast"},
         {{"q", "--scale", "2"}, false, "", 0, 0, 0, false, "--record FILE"},
         {{"q", "--lossless", "--bench"}, false, "", 0, 0, 0, false, "--lossless goes with --record"},
+        {{"q", "--fast"}, false, "", 0, 0, 0, false, "--fast goes with --record"},
+        {{"q", "--record", "a.mkv", "--fast", "--lossless"}, false, "", 0, 0, 0, false, "exclude each other"},
+        {{"q", "--record", "a.cast", "--fast"}, false, "", 0, 0, 0, false, ".cast"},
     };
     for (const RecordLine& line : cases) {
         std::string trace;
@@ -99,6 +106,7 @@ TEST(HeadlessOptions, Record)
             EXPECT_EQ(options.recordTo, line.to);
             EXPECT_EQ(options.recordScale, line.scale);
             EXPECT_EQ(options.lossless, line.lossless);
+            EXPECT_EQ(options.fastRecording, std::ranges::count(line.words, std::string_view("--fast")) == 1);
             EXPECT_EQ(options.fixedFps, 60);
         } else {
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;

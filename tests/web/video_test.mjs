@@ -2,13 +2,13 @@
 // the console's size, AAC) and --scale 2's 4:2:0, each in a <video>
 // element of Debian's chromium, headless, served from a local static
 // server. Each must play: its time advances, it reports the picture's size,
-// and its first frame drawn from it is the console as --screenshot draws it,
-// within 40 dB PSNR.
+// and its first frame, drawn from it, is the console as --screenshot draws
+// it, at 35 dB PSNR or closer (another moment comes out below 10 dB).
 //
 //   node video_test.mjs NATIVE_PROGRAM_DIR OUT_DIR
 //
 // NATIVE_PROGRAM_DIR holds a native quorvalenti with its video module, song
-// and mesh. Exits 1 on the first failure.
+// and mesh. Exits 1 when any check fails.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -151,7 +151,7 @@ try {
     writeFileSync(drawnPng, Buffer.from(played.picture.split(',')[1], 'base64'));
     // Enlarged and drawn back down, each console pixel is one of its squares.
     const closeness = psnr(rawPixels(drawnPng), expected);
-    check(`${clip.name}: its first frame is the console of its moment`, closeness >= 40,
+    check(`${clip.name}: its first frame is the console of its moment`, closeness >= 35,
           `${closeness.toFixed(1)} dB PSNR`);
   }
   await page.close();

@@ -45,14 +45,13 @@ struct VideoCoding {
 };
 
 // H.264 for a file to share. The veryfast preset's B-frames and motion
-// search code the dithering in a third of ultrafast's bits; at CRF 15 and
-// without the macroblock tree (which starves the frames it deems little
-// seen, and the moving dither is seen everywhere) every scene comes at
-// least as close to the console as ultrafast at CRF 14, in about 430 MB for
-// the whole show, made in about 160 s of processor time: twice as fast as
-// the song plays on two cores.
-constexpr VideoCoding h264Small = {
-    "libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "15"}, {"mbtree", "0"}}}};
+// search code the dithering in a third of ultrafast's bits: at CRF 17 the
+// whole show comes to about 420 MB, made in about 160 s of processor time,
+// twice as fast as the song plays on two cores, and the tunnels come closer
+// to the console than ultrafast at CRF 14 brings them, the calmer scenes up
+// to 3 dB less close (still 37 dB PSNR or closer). Leaving out the
+// macroblock tree gives those back at CRF 15, but in 475 MB.
+constexpr VideoCoding h264Small = {"libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}};
 // --fast: ultrafast at CRF 14, as close to the console in three times the
 // bytes, made three times faster.
 constexpr VideoCoding h264Fast = {"libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}};
@@ -84,6 +83,7 @@ struct Codecs {
     const char* audio;
     std::int64_t audioBitRate;
     std::pair<const char*, const char*> audioOption;
+    bool sixteenBits = false;  // the encoder's samples in 16 bits rather than its best
 };
 
 Codecs codecsFor(const VideoSetup& setup)
@@ -91,9 +91,10 @@ Codecs codecsFor(const VideoSetup& setup)
     switch (setup.format) {
     case RecordingFormat::mkv:
         // Matroska has no place for the AAC encoder's priming samples, which
-        // would put the sound 21 ms late; FLAC has none, and loses nothing
-        // (24 bits when lossless).
-        return {"matroska", setup.lossless ? ffv1 : setup.fast ? h264Fast : h264Small, "flac", 0, {}};
+        // would put the sound 21 ms late; FLAC has none, and loses nothing:
+        // 24 bits when lossless, otherwise 16, which take 24 MB for the
+        // whole show rather than 41.
+        return {"matroska", setup.lossless ? ffv1 : setup.fast ? h264Fast : h264Small, "flac", 0, {}, !setup.lossless};
     case RecordingFormat::webm:
         return {"webm", setup.fast ? vp9Fast : vp9Small, "libopus", 192000, {}};
     default:
@@ -375,7 +376,7 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
 
     AVCodecContext& a = *s.audio;
     a.sample_rate = recordingSampleRate;
-    a.sample_fmt = bestSampleFormat(audioCodec);
+    a.sample_fmt = codecs.sixteenBits ? AV_SAMPLE_FMT_S16 : bestSampleFormat(audioCodec);
     av_channel_layout_default(&a.ch_layout, 2);
     a.time_base = {1, recordingSampleRate};
     a.bit_rate = codecs.audioBitRate;
@@ -545,7 +546,8 @@ bool VideoRecorder::finish()
     // heard that far.
     std::string problem = s.hear(nullptr, 0);
     while (problem.empty() && s.samplesEncoded < s.framesSound) {
-        const auto count = static_cast<int>(std::min<std::int64_t>(s.framesSound - s.samplesEncoded, s.audio->frame_size));
+        const auto count =
+            static_cast<int>(std::min<std::int64_t>(s.framesSound - s.samplesEncoded, s.audio->frame_size));
         const bool shortAllowed = (s.audio->codec->capabilities &
                                    (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
         problem = s.encodeSound(shortAllowed ? count : s.audio->frame_size);
