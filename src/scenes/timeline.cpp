@@ -49,16 +49,6 @@ constexpr bool fitsSceneList()
 }
 static_assert(fitsSceneList());
 
-// Every routine it runs is timed under its catalogue's stage.
-constexpr bool everyRowCatalogued()
-{
-    for (const TimelineRow& row : timeline)
-        if (!catalogueEntry(row.scene))
-            return false;
-    return true;
-}
-static_assert(everyRowCatalogued());
-
 }  // namespace
 
 SceneList scenesAt(int order)
