@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -122,10 +121,11 @@ TEST(Show, ASongThatNeverComesBackToOrderZeroEndsAtItsEnd)
     EXPECT_EQ(run.status, 0) << run.text;
     EXPECT_NE(run.text.find("end: the song came round to its beginning, though not to order 0\n"), std::string::npos)
         << run.text;
-    std::smatch seconds;
-    ASSERT_TRUE(std::regex_search(run.text, seconds, std::regex("frames, ([0-9.]+) s of song"))) << run.text;
-    EXPECT_GT(std::stod(seconds[1]), 150.0);
-    EXPECT_LT(std::stod(seconds[1]), 200.0);
+    const std::size_t at = run.text.find(" frames, ");
+    ASSERT_NE(at, std::string::npos) << run.text;
+    const double seconds = std::atof(run.text.c_str() + at + 9);
+    EXPECT_GT(seconds, 150.0);
+    EXPECT_LT(seconds, 200.0);
 }
 
 // Start-up stops at the mesh scene's loader, after four dots, with one line
@@ -161,9 +161,17 @@ TEST(Show, ScreenshotAfterTheEndSaysWhereTheShowEnds)
     fs::remove_all(directory);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n.......\n\n");
-    EXPECT_TRUE(std::regex_match(errors, std::regex("quorvalenti: the show's last frame is at 1[0-9]{2}\\.[0-9]{3} "
-                                                    "s of song; there is none at 3600 s\n")))
+    // "quorvalenti: the show's last frame is at 1NN.NNN s of song; there is none at 3600 s"
+    double lastFrame = 0.0;
+    char rest[64] = "";
+    EXPECT_EQ(std::sscanf(errors.c_str(), "quorvalenti: the show's last frame is at %lf s of song; %63[^\n]", &lastFrame,
+                          rest),
+              2)
         << errors;
+    EXPECT_GT(lastFrame, 100.0) << errors;
+    EXPECT_LT(lastFrame, 200.0) << errors;
+    EXPECT_STREQ(rest, "there is none at 3600 s") << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace
