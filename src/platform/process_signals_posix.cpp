@@ -37,14 +37,18 @@ void onEndingSignal(int signal, siginfo_t* info, void* context)
         if (const PutRight putRight = putRights[static_cast<std::size_t>(i)].exchange(nullptr))
             putRight();
     putRightCount = 0;
-    // Whoever listened before (a module's copy of this, a debugger's or a
-    // sanitizer's handler) has its turn.
+    // Whoever listened before has its turn: a debugger's or a sanitizer's
+    // handler for a real fault, a copy of this in the program for the other
+    // signals. A fault's signal that was only sent ends the process by it,
+    // whoever listened.
     const struct sigaction& previous = previousActions[static_cast<std::size_t>(signal)];
-    if (previous.sa_flags & SA_SIGINFO) {
+    const bool faultSignal = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    const bool chain = !faultSignal || fault(signal, info);
+    if (chain && (previous.sa_flags & SA_SIGINFO)) {
         previous.sa_sigaction(signal, info, context);
         return;
     }
-    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    if (chain && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(signal);
         return;
     }
