@@ -166,10 +166,10 @@ int main(int argc, char** argv)
     const std::string dataDir = argv[2];
     const SongMarks marks = markSong(dataDir + "/VORNIK.IT");
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 2};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, rate, 2};
     const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), 0, 0, 0, 256 * 8};
     int error = 0;
-    pa_simple* monitor = pa_simple_new(nullptr, "av_heard", PA_STREAM_RECORD, "show.monitor", "monitor", &spec,
+    pa_simple* monitor = pa_simple_new(nullptr, "av_heard", PA_STREAM_RECORD, "show.monitor", "monitor", &sampleFormat,
                                        nullptr, &attr, &error);
     if (!monitor) {
         std::fprintf(stderr, "cannot record the monitor: %s\n", pa_strerror(error));

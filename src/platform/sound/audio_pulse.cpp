@@ -136,7 +136,7 @@ bool openPulse(AudioRenderFn render, std::string& reason)
     std::string server;
     if (!loadPulse(reason) || !findServer(server, reason))
         return false;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, audioSampleRate, 2};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, audioSampleRate, 2};
     const auto blockBytes = static_cast<std::uint32_t>(audioBlockFrames * frameBytes);
     const pa_buffer_attr buffer{static_cast<std::uint32_t>(-1), bufferBlocks * blockBytes, static_cast<std::uint32_t>(-1),
                                 blockBytes, static_cast<std::uint32_t>(-1)};
@@ -144,7 +144,7 @@ bool openPulse(AudioRenderFn render, std::string& reason)
     {
         const SignalsBlocked quiet;  // libpulse starts a thread of its own
         stream = pulse.open(server.empty() ? nullptr : server.c_str(), "Quorvalenti", PA_STREAM_PLAYBACK, nullptr,
-                            "the song", &spec, nullptr, &buffer, &error);
+                            "the song", &sampleFormat, nullptr, &buffer, &error);
     }
     if (!stream) {
         reason = pulse.describe(error);
