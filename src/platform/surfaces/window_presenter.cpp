@@ -1,13 +1,10 @@
 #include "platform/surfaces/window_presenter.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,56 +54,6 @@ bool isAltEnter(const SDL_KeyboardEvent& key)
     return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
-// SDL's video drivers and the libraries under them (libwayland) say on
-// standard error what they think of a display they cannot open; the
-// program's own line says it once.
-class StandardErrorSilenced {
-public:
-    StandardErrorSilenced() : saved(dup(STDERR_FILENO))
-    {
-        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && nothing >= 0)
-            dup2(nothing, STDERR_FILENO);
-        if (nothing >= 0)
-            close(nothing);
-    }
-    ~StandardErrorSilenced()
-    {
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
-private:
-    int saved;
-};
-
-// Set by an X error, which here means the window has been destroyed under
-// the show: Xlib's own handler would print it and end the process.
-std::atomic<bool> windowLost = false;
-
-int onXError(void*, void*)
-{
-    windowLost = true;
-    return 0;
-}
-
-// Xlib, loaded by SDL's X11 driver, reports its errors to us from now on.
-void catchXErrors()
-{
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr)
-        return;
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (const auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
-        set(onXError);
-    dlclose(xlib);
-}
-
 // How long a quit signal waits for the show to give the window back; a
 // display that has stopped answering holds every SDL call meanwhile.
 constexpr auto quitGrace = std::chrono::seconds(1);
@@ -144,14 +91,12 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
         // Threads SDL starts for the display inherit a mask that keeps
         // quit signals on the frame thread.
         const SignalsBlocked quiet;
-        const StandardErrorSilenced silenced;
+        const DisplayChatterSilenced silenced;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return fail("cannot open a window on " + windowDisplayName());
     }
     videoStarted = true;
-    windowLost = false;
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        catchXErrors();
+    catchDisplayErrors(SDL_GetCurrentVideoDriver());
     {
         const SignalsBlocked quiet;
         watchdog = std::thread([this] { watchForQuit(); });
@@ -197,8 +142,8 @@ void WindowPresenter::watchForQuit()
             while (!ended && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!ended) {
-                constexpr char line[] = "quorvalenti: the display does not answer; the show ends without it\n";
-                (void)!write(STDERR_FILENO, line, sizeof line - 1);
+                std::fputs("quorvalenti: the display does not answer; the show ends without it\n", stderr);
+                std::fflush(stderr);
                 std::_Exit(1);
             }
             return;
@@ -209,7 +154,7 @@ void WindowPresenter::watchForQuit()
 
 bool WindowPresenter::present(const CellGrid& cells)
 {
-    if (windowLost) {
+    if (displayLost()) {
         failure = "the window was destroyed";
         return false;
     }
@@ -292,7 +237,7 @@ void WindowPresenter::shutDown()
     // A window destroyed under the show: asking the display to destroy it
     // again, or closing the connection, only draws more errors, reported
     // by a handler that is no longer ours. The process is ending anyway.
-    if (windowLost) {
+    if (displayLost()) {
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
