@@ -166,6 +166,12 @@ int main(int argc, char** argv)
     const std::string dataDir = argv[2];
     const SongMarks marks = markSong(dataDir + "/VORNIK.IT");
 
+    // A latency asked of the server (PULSE_LATENCY_MSEC) is the show's:
+    // libpulse would ask it for the monitor's pieces as well.
+    const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+    const std::string showLatency = asked ? asked : "";
+    unsetenv("PULSE_LATENCY_MSEC");
+
     const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, rate, 2};
     const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), 0, 0, 0, 256 * 8};
     int error = 0;
@@ -189,6 +195,8 @@ int main(int argc, char** argv)
         if (chdir(dataDir.c_str()) != 0)
             _exit(127);
         setenv("TERM", "xterm-256color", 1);
+        if (!showLatency.empty())
+            setenv("PULSE_LATENCY_MSEC", showLatency.c_str(), 1);
         std::vector<char*> words{argv[1]};
         for (int i = 3; i < argc; ++i)
             words.push_back(argv[i]);

@@ -7,12 +7,10 @@
 # the sound gives about +0 ... +35 ms). Needs the pulseaudio package.
 #   bench/av_heard.sh BUILD_DIR [RUNS] [LATENCIES_MS...]
 # Extra words for the show go in AV_HEARD_ARGS (for example "--audio-delay 20"),
-# the environment for the show only in AV_HEARD_ENV: by default
-# QUORVALENTI_SOUND_SERVER=1, the server's own way, which counts its latency;
-# AV_HEARD_ENV=SDL_AUDIODRIVER=pulseaudio plays through SDL, the program's
-# default, which reports none.
+# the environment for the show in AV_HEARD_ENV: empty by default, the
+# program's own way (straight to the server, which counts its latency);
+# AV_HEARD_ENV=SDL_AUDIODRIVER=pulseaudio plays through SDL, which reports none.
 set -euo pipefail
-: "${AV_HEARD_ENV=QUORVALENTI_SOUND_SERVER=1}"
 build=$(realpath "${1:?usage: av_heard.sh BUILD_DIR [RUNS] [LATENCIES_MS...]}")
 runs=${2:-3}
 shift $(( $# > 2 ? 2 : $# ))

@@ -1,10 +1,9 @@
-// The sound card: through SDL, whose clock assumes the one block it holds;
-// or, when QUORVALENTI_SOUND_SERVER=1 asks for it, straight through a sound
-// server of PulseAudio's kind, which reports its latency. The server's way
-// is not the default yet: on a loaded machine its reports were seen to lag
-// what was heard by far more than SDL's assumption does.
+// The sound card: straight through a sound server of PulseAudio's kind when
+// one is there, which reports its latency, so the song clock follows what is
+// heard; otherwise through SDL (ALSA, or whatever SDL_AUDIODRIVER names),
+// whose clock assumes the one block it holds. Whoever names an SDL driver
+// gets SDL.
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/sound/audio_output.h"
 #include "platform/sound/audio_card_internal.h"
@@ -15,9 +14,9 @@ const AudioOutput* chosen = nullptr;
 
 bool openCard(AudioRenderFn render, std::string& reason)
 {
-    const char* server = std::getenv("QUORVALENTI_SOUND_SERVER");
+    const char* sdlDriver = std::getenv("SDL_AUDIODRIVER");
     std::string serverReason;
-    if (server && std::string_view(server) == "1" && pulseAudioOutput.open(render, serverReason)) {
+    if ((sdlDriver == nullptr || *sdlDriver == '\0') && pulseAudioOutput.open(render, serverReason)) {
         chosen = &pulseAudioOutput;
         return true;
     }
