@@ -42,30 +42,50 @@ struct VideoCoding {
     const char* encoder;
     bool lossless;
     std::array<std::pair<const char*, const char*>, 6> options;
+    int keyframeSeconds = 0;  // the longest run without a keyframe; 0: the encoder's own
 };
 
-// H.264 for a file to share. The veryfast preset's B-frames and motion
-// search code the dithering in a third of ultrafast's bits: at CRF 17 the
-// whole show comes to about 420 MB, made in about 160 s of processor time,
-// twice as fast as the song plays on two cores, and the tunnels come closer
-// to the console than ultrafast at CRF 14 brings them, the calmer scenes up
-// to 3 dB less close (still 37 dB PSNR or closer). Leaving out the
-// macroblock tree gives those back at CRF 15, but in 475 MB.
-constexpr VideoCoding h264Small = {"libx264", false, {{{"preset", "veryfast"}, {"tune", "psnr"}, {"crf", "17"}}}};
-// --fast: ultrafast at CRF 14, as close to the console in three times the
-// bytes, made three times faster.
+// H.264 for a file to share, chosen by measuring the whole show. The
+// veryfast preset's B-frames and motion search code the dithering in a
+// third of ultrafast's bits. On this picture, of flat cells and sharp
+// edges, trellis quantisation keeps it closer for the bits, 4x4 transforms
+// alone cost fewer bits for nearly the same picture, a second reference
+// frame finds the tunnels' textures again, and a lookahead of a second
+// lets the macroblock tree see how long a calm picture stays. Keyframes
+// come at scene changes, often the first frame of a new picture, and are
+// kept a little closer than the frames around them; at least one every ten
+// seconds. At CRF 14 the whole show is about 400 MB, made in about 155 s
+// of processor time, twice as fast as the song plays on two cores, and
+// closer to the console than ultrafast at CRF 14 brings it, by 0.5 to 7 dB
+// PSNR, except where a still picture appears: its first frame is 45 dB
+// close rather than 55, though half a second later it is all but exact.
+constexpr VideoCoding h264Small = {
+    "libx264",
+    false,
+    {{{"preset", "veryfast"},
+      {"tune", "psnr"},
+      {"crf", "14"},
+      {"x264-params", "ref=2:trellis=1:8x8dct=0:rc-lookahead=60:ipratio=1.6"}}},
+    10};
+// --fast: ultrafast at CRF 14, made twice as fast again, in three times
+// the bytes, less close in the busy scenes.
 constexpr VideoCoding h264Fast = {"libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}};
 // VP9 for a file to share: libvpx's good-quality modes take five times as
-// long and more on the dithering; its real-time mode at speed 6 keeps as
-// close as at speed 8 in half the bytes, in the same time. A 640-pixel
-// picture holds two tile columns, coded side by side with their rows.
+// long and more on the dithering, and even its real-time mode comes to
+// barely one and a half times as fast as the song plays here. Told the
+// picture is a screen's, it codes the flat cells and sharp edges in half
+// the bytes, closer; at its quickest speed the whole show is about 400 MB,
+// made in about 230 s of processor time. A 640-pixel picture holds two
+// tile columns, coded side by side with their rows. Keyframes as H.264's.
 constexpr VideoCoding vp9Small = {"libvpx-vp9",
                                   false,
-                                  {{{"crf", "24"},
+                                  {{{"crf", "22"},
                                     {"deadline", "realtime"},
-                                    {"cpu-used", "6"},
+                                    {"cpu-used", "8"},
                                     {"row-mt", "1"},
-                                    {"tile-columns", "1"}}}};
+                                    {"tile-columns", "1"},
+                                    {"tune-content", "screen"}}},
+                                  10};
 // --fast: libvpx's quickest real-time mode.
 constexpr VideoCoding vp9Fast = {"libvpx-vp9",
                                  false,
@@ -353,6 +373,8 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     v.sample_aspect_ratio = {1, 1};
     v.thread_count = 0;
     v.bit_rate = 0;  // constant quality, whatever it costs in bits
+    if (codecs.video.keyframeSeconds > 0)
+        v.gop_size = codecs.video.keyframeSeconds * setup.fps;
     if (codecs.video.lossless) {
         v.colorspace = AVCOL_SPC_RGB;
         v.color_range = AVCOL_RANGE_JPEG;
