@@ -353,6 +353,13 @@ def case_bad_input():
         check(windows[4], "%s: the report did not wait for a key" % what)
 
 
+def lit_offset(path):
+    """Where the part of a picture that is not black begins."""
+    found = subprocess.run(["convert", path, "-trim", "-format", "%X %Y", "info:"], capture_output=True,
+                           text=True).stdout.split()
+    return tuple(int(v) for v in found) if len(found) == 2 else (0, 0)
+
+
 def case_window():
     # An X server of its own with a window manager to maximise the window.
     read_end, write_end = os.pipe()
@@ -396,8 +403,15 @@ def case_window():
                 same = inside == "0" and rest == "0"
             if not same:
                 time.sleep(0.5)
-        print("  window %dx%d on a 1280x1024 screen, the picture %s" % (
-            width, height, "equal to --screenshot's" if same else "different"))
+        placed = ""
+        if not same and width > 0:
+            # Where the picture's lit part is against where it belongs: what
+            # to look at when it was drawn for another window size.
+            x, y = lit_offset(picture)
+            placed = " (its lit part at %+d%+d, where it belongs %+d%+d)" % (
+                lit_offset(shot) + ((width - 640) // 2 + x, (height - 600) // 2 + y))
+        print("  window %dx%d on a 1280x1024 screen, the picture %s%s" % (
+            width, height, "equal to --screenshot's" if same else "different", placed))
         check(width == 1280, "the window is not maximised")
         check(same, "the window does not show what --screenshot shows")
         subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "Escape"], env=env,
