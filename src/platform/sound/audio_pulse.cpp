@@ -20,6 +20,7 @@
 #include "platform/sound/audio_card_internal.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/heard_latency.h"
+#include "platform/sound/library_calls.h"
 
 namespace {
 
@@ -45,13 +46,6 @@ std::atomic<Phase> phase{Phase::waiting};
 std::thread* worker = nullptr;  // a plain pointer, as the silent output's
 float blockSamples[2 * audioBlockFrames];
 
-template <typename Call>
-bool find(void* library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
-
 // Opens the library once and for all; false with the reason when it is not
 // installed.
 bool loadPulse(std::string& reason)
@@ -64,9 +58,10 @@ bool loadPulse(std::string& reason)
         return false;
     }
     PulseCalls calls{};
-    if (!(find(library, "pa_simple_new", calls.open) && find(library, "pa_simple_free", calls.free) &&
-          find(library, "pa_simple_write", calls.write) && find(library, "pa_simple_get_latency", calls.latency) &&
-          find(library, "pa_strerror", calls.describe))) {
+    if (!(findCall(library, "pa_simple_new", calls.open) && findCall(library, "pa_simple_free", calls.free) &&
+          findCall(library, "pa_simple_write", calls.write) &&
+          findCall(library, "pa_simple_get_latency", calls.latency) &&
+          findCall(library, "pa_strerror", calls.describe))) {
         reason = "libpulse-simple lacks the playback calls";
         return false;
     }

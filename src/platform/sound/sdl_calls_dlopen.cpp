@@ -5,18 +5,13 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include "platform/sound/library_calls.h"
+
 namespace {
 
 // libasound reports every failed probe on standard error, which would
 // scribble over the terminal; SDL's own error says enough.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-template <typename Call>
-bool find(void* library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
 
 }  // namespace
 
@@ -28,11 +23,13 @@ bool findSdlCalls(SdlCalls& found, std::string& reason)
         return false;
     }
     SdlCalls calls{};
-    if (!(find(library, "SDL_SetHint", calls.setHint) && find(library, "SDL_InitSubSystem", calls.initSubSystem) &&
-          find(library, "SDL_QuitSubSystem", calls.quitSubSystem) && find(library, "SDL_GetError", calls.getError) &&
-          find(library, "SDL_OpenAudioDevice", calls.openAudioDevice) &&
-          find(library, "SDL_PauseAudioDevice", calls.pauseAudioDevice) &&
-          find(library, "SDL_CloseAudioDevice", calls.closeAudioDevice))) {
+    if (!(findCall(library, "SDL_SetHint", calls.setHint) &&
+          findCall(library, "SDL_InitSubSystem", calls.initSubSystem) &&
+          findCall(library, "SDL_QuitSubSystem", calls.quitSubSystem) &&
+          findCall(library, "SDL_GetError", calls.getError) &&
+          findCall(library, "SDL_OpenAudioDevice", calls.openAudioDevice) &&
+          findCall(library, "SDL_PauseAudioDevice", calls.pauseAudioDevice) &&
+          findCall(library, "SDL_CloseAudioDevice", calls.closeAudioDevice))) {
         reason = "libSDL2 lacks the audio calls";
         return false;
     }
@@ -40,7 +37,7 @@ bool findSdlCalls(SdlCalls& found, std::string& reason)
     // needs quietening.
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
         decltype(&snd_lib_error_set_handler) setHandler = nullptr;
-        if (find(alsa, "snd_lib_error_set_handler", setHandler))
+        if (findCall(alsa, "snd_lib_error_set_handler", setHandler))
             setHandler(quietAlsa);
     }
     found = calls;
