@@ -12,12 +12,11 @@
 // NATIVE_PROGRAM_DIR holds a native quorvalenti with its song and mesh.
 // Prints the times from opening the page to the start card and from the
 // click to the first frame; exits 1 on the first failure.
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+
+import { check, finish, goWhenServed, serveToChromium } from './harness.mjs';
 
 const [pageDir, programDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!outDir) {
@@ -31,45 +30,11 @@ mkdirSync(outDir, { recursive: true });
 const comparedFrame = 720;
 const fps = 60;
 
-let failures = 0;
-function check(what, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? `: ${detail}` : ''}`);
-  if (!ok)
-    failures += 1;
-  return ok;
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 async function waitForState(page, state, timeout) {
   await page.waitForFunction((s) => document.body.dataset.state === s, { timeout, polling: 20 }, state);
 }
 
-const port = await freePort();
-const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'], {
-  cwd: pageDir,
-  stdio: 'ignore',
-});
-const profile = mkdtempSync(path.join(tmpdir(), 'quorvalenti-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-    '--window-size=1400,1300',
-  ],
-});
-const base = `http://127.0.0.1:${port}/`;
+const { browser, base, close } = await serveToChromium(pageDir, ['--window-size=1400,1300']);
 
 // A fresh page whose console errors and uncaught exceptions are collected.
 async function openPage(query) {
@@ -81,17 +46,7 @@ async function openPage(query) {
       errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error)));
-  for (let tries = 0;; ++tries) {
-    try {
-      await page.goto(base + query, { waitUntil: 'domcontentloaded' });
-      break;
-    } catch (error) {
-      // The server may still be starting.
-      if (tries === 50)
-        throw error;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
+  await goWhenServed(page, base + query);
   return { page, errors };
 }
 
@@ -197,9 +152,6 @@ try {
 } catch (error) {
   check('the page test ran to its end', false, String(error));
 } finally {
-  await browser.close();
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
-console.log(failures === 0 ? 'all passed' : `${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();

@@ -9,12 +9,12 @@
 //
 // NATIVE_PROGRAM_DIR holds a native quorvalenti with its video module, song
 // and mesh. Exits 1 when any check fails.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+
+import { check, finish, goWhenServed, serveToChromium } from './harness.mjs';
 
 const [programDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!outDir) {
@@ -22,24 +22,6 @@ if (!outDir) {
   process.exit(2);
 }
 mkdirSync(outDir, { recursive: true });
-
-let failures = 0;
-function check(what, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? `: ${detail}` : ''}`);
-  if (!ok)
-    failures += 1;
-  return ok;
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // Two seconds of the opening scene, whose first frame is compared.
 const from = 12;
@@ -66,22 +48,7 @@ function rawPixels(png) {
 const expected = rawPixels(shotPng);
 writeFileSync(path.join(site, 'index.html'), '<!doctype html><meta charset="utf-8"><title>video</title><body></body>\n');
 
-const port = await freePort();
-const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'], {
-  cwd: site,
-  stdio: 'ignore',
-});
-const profile = mkdtempSync(path.join(tmpdir(), 'quorvalenti-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-  ],
-});
-const base = `http://127.0.0.1:${port}/`;
+const { browser, base, close } = await serveToChromium(site);
 
 // PSNR of two RGBA pictures over their RGB.
 function psnr(a, b) {
@@ -99,17 +66,7 @@ function psnr(a, b) {
 
 try {
   const page = await browser.newPage();
-  for (let tries = 0;; ++tries) {
-    try {
-      await page.goto(base, { waitUntil: 'domcontentloaded' });
-      break;
-    } catch (error) {
-      // The server may still be starting.
-      if (tries === 50)
-        throw error;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
+  await goWhenServed(page, base);
   for (const clip of clips) {
     const played = await page.evaluate(async (name) => {
       const video = document.createElement('video');
@@ -158,10 +115,7 @@ try {
 } catch (error) {
   check('the video test ran to its end', false, String(error));
 } finally {
-  await browser.close();
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
   rmSync(site, { recursive: true, force: true });
 }
-console.log(failures === 0 ? 'all passed' : `${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();
