@@ -71,8 +71,8 @@ constexpr VideoCoding h264Small = {
 // the bytes, less close in the busy scenes.
 constexpr VideoCoding h264Fast = {"libx264", false, {{{"preset", "ultrafast"}, {"tune", "psnr"}, {"crf", "14"}}}};
 // VP9 for a file to share: libvpx's good-quality modes take five times as
-// long and more on the dithering, and even its real-time mode comes to
-// barely one and a half times as fast as the song plays here. Told the
+// long and more on the dithering, and even its real-time mode makes the
+// show only about 1.4 times as fast as the song plays here. Told the
 // picture is a screen's, it codes the flat cells and sharp edges in half
 // the bytes, closer; at its quickest speed the whole show is about 400 MB,
 // made in about 230 s of processor time. A 640-pixel picture holds two

@@ -15,7 +15,7 @@ const AudioOutput* chosen = nullptr;
 bool openCard(AudioRenderFn render, std::string& reason)
 {
     const char* sdlDriver = std::getenv("SDL_AUDIODRIVER");
-    std::string serverReason;
+    std::string serverReason;  // no server is no failure: SDL is tried next
     if ((sdlDriver == nullptr || *sdlDriver == '\0') && pulseAudioOutput.open(render, serverReason)) {
         chosen = &pulseAudioOutput;
         return true;
