@@ -108,7 +108,7 @@ void presentFullyChangingFrame(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         cellGrid = grids[next];
-        benchmark::DoNotOptimize(presentCells(cellGrid));
+        benchmark::DoNotOptimize(presentCells(cellGrid, frameBuffer));
         next ^= 1;
     }
     attachConsole(-1);
@@ -139,10 +139,10 @@ void presentInWindow(benchmark::State& state, const std::vector<CellGrid>& grids
         state.SkipWithError("no window: run under a display (xvfb-run)");
         return;
     }
-    window->present(grids.back());  // the first, whole picture is not what is measured
+    window->present(grids.back(), frameBuffer);  // the first, whole picture is not what is measured
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(window->present(grids[next]));
+        benchmark::DoNotOptimize(window->present(grids[next], frameBuffer));
         next = next + 1 == grids.size() ? 0 : next + 1;
     }
     window->poll();

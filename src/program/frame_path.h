@@ -9,5 +9,7 @@
 
 // One frame at `ticks` of song time since the last. True when the show is
 // over; that frame is drawn but not converted, so the surface keeps the
-// frame shown last. Stages are timed when there is a timer.
-bool runFrame(float ticks, CellMode mode, StageTimer* timer = nullptr);
+// frame shown last. Stages are timed when there is a timer. The frame as
+// the scenes drew it goes into `drawn`, when there is one, before the
+// conversion changes it.
+bool runFrame(float ticks, CellMode mode, StageTimer* timer = nullptr, FrameBuffer* drawn = nullptr);

@@ -159,7 +159,7 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
             return false;
         if (frame < first)
             return true;
-        if (!recorder.present(cellGrid))
+        if (!recorder.present(cellGrid, drawnFrame()))
             return false;
         ++result.frames;
         progress.update(result.frames, scenesNow().c_str());
@@ -280,7 +280,7 @@ int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
         return 1;
     }
     ScreenshotPresenter picture(path);
-    if (!picture.present(cellGrid)) {
+    if (!picture.present(cellGrid, drawnFrame())) {
         say(picture.problem());
         return 1;
     }

@@ -47,6 +47,16 @@ bool chooseSurface(Options& options, Surface surface, std::string& problem)
     return true;
 }
 
+bool chooseFit(Options& options, FitChoice fit, std::string& problem)
+{
+    if (options.fit != FitChoice::automatic && options.fit != fit) {
+        problem = "--cells and --fit exclude each other";
+        return false;
+    }
+    options.fit = fit;
+    return true;
+}
+
 struct OptionRow {
     std::string_view name;
     const char* argument;  // what --help calls its value; nullptr when it takes none
@@ -75,6 +85,17 @@ constexpr std::array optionRows = {
     OptionRow{"--terminal", nullptr, "show the demo in this terminal",
               [](Options& options, const char*, std::string& problem) {
                   return chooseSurface(options, Surface::terminal, problem);
+              }},
+    OptionRow{"--cells", nullptr,
+              "in a terminal smaller than 80x50, show the 80x50 cells cut to it, not the whole picture fitted",
+              [](Options& options, const char*, std::string& problem) {
+                  return chooseFit(options, FitChoice::cells, problem);
+              }},
+    OptionRow{"--fit", nullptr,
+              "fit the whole picture into the terminal at any size, in half blocks (a larger terminal shows it "
+              "enlarged by whole widths)",
+              [](Options& options, const char*, std::string& problem) {
+                  return chooseFit(options, FitChoice::fit, problem);
               }},
     OptionRow{"--silent", nullptr, "play the song into a silent output, without opening an audio device",
               [](Options& options, const char*, std::string&) {
@@ -307,8 +328,9 @@ std::string usageText()
     std::string text =
         "usage: quorvalenti [ascii] [options]\n"
         "\n"
-        "Plays the demo in this terminal (at least 80x50 cells, UTF-8) or, started\n"
-        "without one, in a window on the desktop (DISPLAY or WAYLAND_DISPLAY).\n"
+        "Plays the demo in this terminal (UTF-8; 80x50 cells show its full look, a\n"
+        "smaller terminal the whole picture fitted into its cells) or, started without\n"
+        "one, in a window on the desktop (DISPLAY or WAYLAND_DISPLAY).\n"
         "\n"
         "  ascii             grey ASCII characters instead of coloured shades\n";
     for (const OptionRow& row : optionRows) {

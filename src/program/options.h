@@ -1,10 +1,12 @@
 // The command line. The show's own word is "ascii" (grey glyphs instead of
 // coloured shades); any other plain word is ignored. Options of this port
-// begin with "--" and never change what the show looks like.
+// begin with "--" and never change the show's frames.
 #pragma once
 
 #include <span>
 #include <string>
+
+#include "text/fitted_picture.h"
 
 // Where the show is presented.
 enum class Surface {
@@ -20,6 +22,7 @@ struct Options {
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
     bool fpsGiven = false; // --fps was on the command line: it paces even a display that has a refresh
     Surface surface = Surface::automatic;
+    FitChoice fit = FitChoice::automatic;  // the grid's cells, or the picture fitted to a terminal
     long holdAfterFrames = 0;  // above 0: after that many frames, keep showing the last until a key or quit
     bool silent = false;   // no audio device: the song plays into a silent output
     int audioDelayMs = 0;  // the sound is heard this much later than the sound system reports

@@ -10,6 +10,8 @@
 
 namespace {
 
+FrameBuffer drawn{};
+
 void buildTables(std::optional<CellMode> mode)
 {
     if (mode != CellMode::ascii)
@@ -22,7 +24,7 @@ void buildTables(std::optional<CellMode> mode)
 // the frame shown last then. Then one poll.
 void showGrid(Presenter& presenter, ShowStep& step)
 {
-    if (!step.over && !presenter.present(cellGrid)) {
+    if (!step.over && !presenter.present(cellGrid, drawn)) {
         step.surfaceLost = true;
         return;
     }
@@ -87,10 +89,15 @@ ShowStep stepShow(CellMode mode, Presenter* presenter, StageTimer* timer)
 {
     ShowStep step;
     step.ticks = clockStep();
-    step.over = runFrame(step.ticks, mode, timer);
+    step.over = runFrame(step.ticks, mode, timer, &drawn);
     if (presenter)
         showGrid(*presenter, step);
     return step;
+}
+
+const FrameBuffer& drawnFrame()
+{
+    return drawn;
 }
 
 ShowStep holdShow(Presenter& presenter)

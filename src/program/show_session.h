@@ -64,6 +64,10 @@ struct ShowStep {
 // there is a timer.
 ShowStep stepShow(CellMode mode, Presenter* presenter, StageTimer* timer = nullptr);
 
+// The frame of the last stepShow as the scenes drew it, before its
+// conversion into cellGrid: what presenters are given beside the grid.
+const FrameBuffer& drawnFrame();
+
 // A held frame: the song's clock stands still and `presenter` shows the
 // grid of the frame before again, then is polled once.
 ShowStep holdShow(Presenter& presenter);

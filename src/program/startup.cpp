@@ -205,7 +205,7 @@ int runOrThrow(const Options& given)
         if (window) {
             status = play(*window, mode, options);
         } else {
-            TerminalPresenter terminal(mode == CellMode::colour);
+            TerminalPresenter terminal(mode, options.fit);
             status = play(terminal, mode, options);
         }
         endLoadingLine();

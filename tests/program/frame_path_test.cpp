@@ -63,7 +63,7 @@ protected:
     {
         const bool over = runFrame(scriptedClock(), mode);
         if (!over)
-            terminal.present(cellGrid);
+            terminal.present(cellGrid, frameBuffer);
         return over;
     }
 

@@ -15,7 +15,7 @@ int main()
     setShowTitle();
     CellGrid grid;
     grid.fill(0x1EB1);  // yellow on blue, the medium shade
-    presentCells(grid);
+    presentCells(grid, FrameBuffer{});
     Sleep(3000);
     volatile int* nowhere = nullptr;
     *nowhere = 1;

@@ -469,7 +469,7 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     return true;
 }
 
-bool VideoRecorder::present(const CellGrid& cells)
+bool VideoRecorder::present(const CellGrid& cells, const FrameBuffer&)
 {
     if (!session || session->finished)
         return false;

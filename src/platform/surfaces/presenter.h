@@ -27,8 +27,11 @@ public:
     // with problem() saying why. What the user should know before the
     // surface is taken (a terminal too small) goes to `say`, a line at a time.
     virtual bool setUp(void (*say)(const std::string& line)) = 0;
-    // Shows a grid; false when the surface is gone, with problem() saying why.
-    virtual bool present(const CellGrid& cells) = 0;
+    // Shows a frame: its grid of cells, and the true-colour frame the grid
+    // was made from, as the scenes drew it, for a surface that draws the
+    // picture in its own way (a terminal too small for the grid). False
+    // when the surface is gone, with problem() saying why.
+    virtual bool present(const CellGrid& cells, const FrameBuffer& drawn) = 0;
     // What the user asked for since the last poll; never waits for input.
     virtual PresenterInput poll() = 0;
     // Returns at `until`, or earlier when the user may have asked for

@@ -32,7 +32,7 @@ public:
     explicit ScreenshotPresenter(std::string path) : file(std::move(path)) {}
 
     bool setUp(void (*)(const std::string&)) override { return true; }
-    bool present(const CellGrid& cells) override
+    bool present(const CellGrid& cells, const FrameBuffer&) override
     {
         failure = writeScreenshot(cells, file.c_str());
         return failure.empty();

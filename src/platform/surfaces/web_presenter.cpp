@@ -56,7 +56,7 @@ bool WebPresenter::setUp(void (*)(const std::string&))
     return true;
 }
 
-bool WebPresenter::present(const CellGrid& cells)
+bool WebPresenter::present(const CellGrid& cells, const FrameBuffer&)
 {
     const CellRows changed =
         paintChangedCells(cells, shown, !painted, picture.data(), picturePitch, PixelLayout::rgba32);

@@ -14,7 +14,7 @@ class WebPresenter final : public Presenter {
 public:
     // Binds the canvas to the picture and starts listening for Escape.
     bool setUp(void (*say)(const std::string& line)) override;
-    bool present(const CellGrid& cells) override;
+    bool present(const CellGrid& cells, const FrameBuffer& drawn) override;
     PresenterInput poll() override;
     // Stops listening; the canvas keeps the last picture.
     void shutDown() override;

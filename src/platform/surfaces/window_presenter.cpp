@@ -152,7 +152,7 @@ void WindowPresenter::watchForQuit()
     }
 }
 
-bool WindowPresenter::present(const CellGrid& cells)
+bool WindowPresenter::present(const CellGrid& cells, const FrameBuffer&)
 {
     if (displayLost()) {
         failure = "the window was destroyed";

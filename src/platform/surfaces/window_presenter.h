@@ -31,7 +31,7 @@ public:
 
     // Starts SDL video and opens the window maximised.
     bool setUp(void (*say)(const std::string& line)) override;
-    bool present(const CellGrid& cells) override;
+    bool present(const CellGrid& cells, const FrameBuffer& drawn) override;
     PresenterInput poll() override;
     // Closes the window and stops SDL video.
     void shutDown() override;

@@ -68,7 +68,7 @@ bool CastRecorder::setUp(void (*)(const std::string&))
     return true;
 }
 
-bool CastRecorder::present(const CellGrid& cells)
+bool CastRecorder::present(const CellGrid& cells, const FrameBuffer&)
 {
     if (!out)
         return false;

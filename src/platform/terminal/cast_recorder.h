@@ -20,7 +20,7 @@ public:
 
     // Creates the file under a temporary name and writes the header.
     bool setUp(void (*say)(const std::string& line)) override;
-    bool present(const CellGrid& cells) override;
+    bool present(const CellGrid& cells, const FrameBuffer& drawn) override;
     PresenterInput poll() override { return PresenterInput::none; }
     // Without finish first, removes the partial file.
     void shutDown() override;

@@ -19,7 +19,7 @@
 
 #include "platform/process_signals.h"
 #include "platform/surfaces/presenter.h"
-#include "platform/terminal/terminal_encoder.h"
+#include "platform/terminal/terminal_painter.h"
 
 namespace {
 
@@ -33,7 +33,10 @@ constexpr char showTitleText[] = "\x1b]0;Quorvalenti - Alt+Enter please\a";
 static_assert(std::string_view(showTitleText).substr(4, titleOfTheShow.size()) == titleOfTheShow);
 
 int terminalFd = -1;
-std::optional<TerminalEncoder> encoder;
+std::optional<TerminalPainter> painter;
+// What the show looks like on it; chosen before it is set up.
+CellMode lookMode = CellMode::colour;
+FitChoice lookFit = FitChoice::automatic;
 
 // Read by the signal handlers, hence plain values written before they are armed.
 volatile std::sig_atomic_t inputHeld = 0;     // the terminal's modes are ours
@@ -246,16 +249,30 @@ void armSignals()
 }
 
 // A terminal that cannot tell its size is taken to fit the grid exactly.
-void terminalSize(int& columns, int& rows)
+// Its size in pixels is 0 where it does not tell.
+void terminalSize(int& columns, int& rows, int* pixelWidth = nullptr, int* pixelHeight = nullptr)
 {
     winsize size{};
     if (ioctl(terminalFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         columns = size.ws_col;
         rows = size.ws_row;
     } else {
+        size = {};
         columns = frameColumns;
         rows = frameRows;
     }
+    if (pixelWidth && pixelHeight) {
+        *pixelWidth = size.ws_xpixel;
+        *pixelHeight = size.ws_ypixel;
+    }
+}
+
+// Takes the terminal's size afresh.
+void measureTerminal()
+{
+    int columns = 0, rows = 0, pixelWidth = 0, pixelHeight = 0;
+    terminalSize(columns, rows, &pixelWidth, &pixelHeight);
+    painter->setTerminalSize(columns, rows, pixelWidth, pixelHeight);
 }
 
 void setTitle(std::string_view title)
@@ -294,8 +311,12 @@ bool openConsole()
 void attachConsole(int fd)
 {
     terminalFd = fd;
-    if (!encoder)
-        encoder.emplace();
+}
+
+void chooseConsoleLook(CellMode mode, FitChoice fit)
+{
+    lookMode = mode;
+    lookFit = fit;
 }
 
 int consoleFd()
@@ -332,10 +353,7 @@ std::string consoleSizeWarning()
         return {};
     int columns = 0, rows = 0;
     terminalSize(columns, rows);
-    if (columns >= frameColumns && rows >= frameRows)
-        return {};
-    return "this terminal has " + std::to_string(columns) + "x" + std::to_string(rows) + " cells; the show needs " +
-           std::to_string(frameColumns) + "x" + std::to_string(frameRows) + " and will be cut";
+    return terminalSizeNotice(columns, rows, lookFit);
 }
 
 void holdConsoleInput()
@@ -353,16 +371,14 @@ void setupConsole(bool (*interrupted)())
     if (terminalFd < 0)
         return;
     interruptWait = interrupted;
-
-    int columns = 0, rows = 0;
-    terminalSize(columns, rows);
+    painter.emplace(lookMode, lookFit, terminalColoursFrom(std::getenv("COLORTERM"), std::getenv("TERM")));
+    measureTerminal();
 
     holdConsoleInput();
     wantScreen = 1;
     takeScreen();
     setTitle(randomTitle());
     setTitle(titleDuringSetUp);
-    encoder->setTerminalSize(columns, rows);
 }
 
 void setShowTitle()
@@ -371,22 +387,20 @@ void setShowTitle()
         writeAll(terminalFd, showTitleText, sizeof showTitleText - 1, -1, interruptWait);
 }
 
-bool presentCells(const CellGrid& cells)
+bool presentCells(const CellGrid& cells, const FrameBuffer& drawn)
 {
-    if (terminalFd < 0)
+    if (terminalFd < 0 || !painter)
         return false;
     if (continued) {
         continued = 0;
         resized = 1;
-        encoder->redrawAll();
+        painter->redrawAll();
     }
     if (resized) {
         resized = 0;
-        int columns = 0, rows = 0;
-        terminalSize(columns, rows);
-        encoder->setTerminalSize(columns, rows);
+        measureTerminal();
     }
-    const std::string_view bytes = encoder->encode(cells);
+    const std::string_view bytes = painter->paint(cells, drawn);
     switch (writeAll(terminalFd, bytes.data(), bytes.size(), -1, interruptWait)) {
     case Written::all:
         return true;
@@ -394,7 +408,7 @@ bool presentCells(const CellGrid& cells)
     case Written::timedOut:
         // The rest of the frame is dropped; what the terminal shows is
         // no longer known.
-        encoder->redrawAll();
+        painter->redrawAll();
         return true;
     case Written::failed:
         break;
@@ -407,6 +421,6 @@ void restoreConsole()
     wantScreen = 0;
     wantInput = 0;
     giveTerminalBack();
-    if (encoder)
-        encoder->redrawAll();
+    if (painter)
+        painter->redrawAll();
 }

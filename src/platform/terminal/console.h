@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/frame.h"
+#include "platform/terminal/terminal_painter.h"
+#include "text/converters.h"
 
 // Opens the controlling terminal; false when the process has none.
 bool openConsole();
@@ -15,11 +17,17 @@ void attachConsole(int fd);
 // The attached terminal, or -1.
 int consoleFd();
 
+// How the show is to look on the terminal: its cell mode, and whether the
+// grid's cells or the picture fitted to the terminal are shown. Colour and
+// automatic until chosen; takes effect at setupConsole.
+void chooseConsoleLook(CellMode mode, FitChoice fit);
+
 // One line when the terminal named by TERM cannot show the show at all (a
 // dumb terminal), else "".
 std::string consoleUnfit();
 
-// A one-line warning when the terminal is smaller than the grid, else "".
+// One line when the terminal is smaller than the grid, saying what the show
+// does about it (fits the picture in, or cuts it), else "".
 std::string consoleSizeWarning();
 // A one-line warning when the locale's character set is not UTF-8, in which
 // the shade characters are sent, else "".
@@ -41,9 +49,11 @@ void setupConsole(bool (*interrupted)() = nullptr);
 // The title the show runs under.
 void setShowTitle();
 
-// Shows a grid; false when it could not be written. A wait that
-// `interrupted` ended drops the rest of the grid, which counts as shown.
-bool presentCells(const CellGrid& cells);
+// Shows a frame: its grid, or its true-colour frame fitted to the terminal
+// (see terminal_painter.h); false when it could not be written. A wait
+// that `interrupted` ended drops the rest of the frame, which counts as
+// shown. A resize is followed at the next frame.
+bool presentCells(const CellGrid& cells, const FrameBuffer& drawn);
 
 // Gives the terminal back as it was found: main screen, cursor, colours,
 // auto-wrap, input modes and title. Safe to call again, and at any time.

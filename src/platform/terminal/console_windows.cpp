@@ -179,6 +179,9 @@ bool openConsole()
 // A console has no descriptor: the handles above stand for it.
 void attachConsole(int) {}
 
+// The console's buffer is made 80x50: the grid's cells are shown.
+void chooseConsoleLook(CellMode, FitChoice) {}
+
 int consoleFd()
 {
     return userOutput == INVALID_HANDLE_VALUE ? -1 : 0;
@@ -255,7 +258,7 @@ void setShowTitle()
         SetConsoleTitleW(widened(titleOfTheShow).c_str());
 }
 
-bool presentCells(const CellGrid& cells)
+bool presentCells(const CellGrid& cells, const FrameBuffer&)
 {
     if (!screenTaken)
         return false;

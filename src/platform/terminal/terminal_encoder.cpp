@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/terminal/terminal_moves.h"
 #include "text/code_page.h"
 
 namespace {
@@ -13,19 +14,15 @@ namespace {
 // costs more than that, since it could always write it so.
 constexpr std::size_t maxCellBytes = 14 + 9 + 4;
 
-// Tab stops every eight columns, the terminal's usual ones, set again with
-// every whole redraw: a horizontal tab is then a one-byte move to the next
-// multiple of eight.
-constexpr int tabWidth = 8;
-constexpr std::string_view clearTabStops = "\x1b[3g";
-constexpr std::string_view nextTabStop = "\x1b[8C\x1bH";
-constexpr std::size_t maxTabStopBytes = 1 + clearTabStops.size() + 65536 / tabWidth * nextTabStop.size();
-
 constexpr std::size_t maxFrameBytes = framePixels * maxCellBytes + maxTabStopBytes + 64;
+// A hint, a few lines long, with every whole redraw.
+constexpr std::size_t maxSurroundBytes = 1024;
 
 constexpr std::string_view beginUpdate = "\x1b[?2026h";
 constexpr std::string_view endUpdate = "\x1b[?2026l";
 constexpr std::string_view clearScreen = "\x1b[0m\x1b[2J";
+// Erasing fills with the background colour set.
+constexpr std::string_view clearToBlack = "\x1b[0;40m\x1b[2J";
 // Hidden again every frame, in case something else showed it.
 constexpr std::string_view hideCursor = "\x1b[?25l";
 
@@ -113,16 +110,6 @@ constexpr Writing writingOf(std::uint16_t look, int way)
     }
 }
 
-constexpr int digitCount(int value)
-{
-    int count = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++count;
-    }
-    return count;
-}
-
 // "ESC[fg;bgm" with only the colours that change, from the colours the
 // terminal holds; 0 when none does.
 constexpr int colourCost(int foregroundNow, int backgroundNow, const Writing& way)
@@ -137,47 +124,6 @@ constexpr int colourCost(int foregroundNow, int backgroundNow, const Writing& wa
     if (background)
         cost += way.background & 8 ? 3 : 2;
     return cost + (foreground && background);
-}
-
-// "ESC[C" or "ESC[nC".
-constexpr int forwardCost(int count)
-{
-    return count == 1 ? 3 : 3 + digitCount(count);
-}
-
-// The tab stop a tab at terminal column `column` moves to.
-constexpr int tabStopAfter(int column)
-{
-    return (column / tabWidth + 1) * tabWidth;
-}
-
-char* put(char* out, std::string_view text)
-{
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-char* putNumber(char* out, int value)
-{
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (count > 0)
-        *out++ = digits[--count];
-    return out;
-}
-
-// "ESC[n" and the final byte; the count is left out where it is 1.
-char* putSequence(char* out, int count, char final)
-{
-    out = put(out, "\x1b[");
-    if (count != 1)
-        out = putNumber(out, count);
-    *out++ = final;
-    return out;
 }
 
 // Console colour 0-15 as an SGR parameter: 30-37 / 90-97 for the
@@ -211,55 +157,6 @@ char* putColour(char* out, int colour, bool background)
     const ColourParameter& parameter = colourParameters[background][colour];
     std::memcpy(out, parameter.digits.data(), parameter.digits.size());
     return out + parameter.length;
-}
-
-// Tabs from column `from` towards `to`, then a step for what is left; null
-// when that takes more tabs than any shorter way could.
-constexpr int mostTabs = 8;
-char* putTabsTowards(char* out, int from, int to)
-{
-    if (to / tabWidth - from / tabWidth > mostTabs)
-        return nullptr;
-    while (tabStopAfter(from) <= to) {
-        *out++ = '\t';
-        from = tabStopAfter(from);
-    }
-    return from < to ? putSequence(out, to - from, 'C') : out;
-}
-
-// The shortest way along a row from column `from` (-1: not known) to `to`.
-char* putAcross(char* out, int from, int to)
-{
-    if (from == to)
-        return out;
-    char best[24], other[24];
-    // A carriage return reaches column 0 from anywhere.
-    char* end = best;
-    *end++ = '\r';
-    if (to > 0)
-        end = putSequence(end, to, 'C');
-    auto keepShorter = [&](char* otherEnd) {
-        if (otherEnd && otherEnd - other < end - best) {
-            std::memcpy(best, other, static_cast<std::size_t>(otherEnd - other));
-            end = best + (otherEnd - other);
-        }
-    };
-    char* absolute = putNumber(put(other, "\x1b["), to + 1);
-    *absolute++ = 'G';
-    keepShorter(absolute);
-    other[0] = '\r';
-    keepShorter(putTabsTowards(other + 1, 0, to));
-    if (from >= 0 && to > from) {
-        keepShorter(putSequence(other, to - from, 'C'));
-        keepShorter(putTabsTowards(other, from, to));
-    }
-    if (from >= 0 && to < from) {
-        keepShorter(putSequence(other, from - to, 'D'));
-        if (from - to <= 3)
-            keepShorter(std::fill_n(other, from - to, '\b'));
-    }
-    std::memcpy(out, best, static_cast<std::size_t>(end - best));
-    return out + (end - best);
 }
 
 }  // namespace
@@ -325,7 +222,7 @@ struct TerminalEncoder::RowPlan {
     }
 };
 
-TerminalEncoder::TerminalEncoder() : output(new char[maxFrameBytes]), plan(new RowPlan)
+TerminalEncoder::TerminalEncoder() : output(new char[maxFrameBytes + maxSurroundBytes]), plan(new RowPlan)
 {
     for (int code = 0; code < 256; ++code) {
         const char32_t c = cp437ToUnicode[code];
@@ -350,56 +247,31 @@ TerminalEncoder::TerminalEncoder() : output(new char[maxFrameBytes]), plan(new R
 
 TerminalEncoder::~TerminalEncoder() = default;
 
-void TerminalEncoder::setTerminalSize(int columns, int rows)
+void TerminalEncoder::setTerminalSize(int columns, int rows, PictureSize picture, bool onBlack)
 {
     terminalColumns = std::clamp(columns, 0, 65535);
     terminalRows = std::clamp(rows, 0, 65535);
-    visibleColumns = std::min(terminalColumns, frameColumns);
-    visibleRows = std::min(terminalRows, frameRows);
+    visibleColumns = std::min(terminalColumns, std::clamp(picture.columns, 0, frameColumns));
+    visibleRows = std::min(terminalRows, std::clamp(picture.rows, 0, frameRows));
+    black = onBlack;
     originColumn = (terminalColumns - visibleColumns) / 2;
     originRow = (terminalRows - visibleRows) / 2;
     drawAll = true;
 }
 
-// Every eighth column of the terminal's width, and no other.
-char* TerminalEncoder::setTabStops(char* out) const
+void TerminalEncoder::setSurround(std::string_view text)
 {
-    out = put(out, "\r");
-    out = put(out, clearTabStops);
-    for (int column = tabWidth; column < terminalColumns; column += tabWidth)
-        out = put(out, nextTabStop);
-    return out;
+    surround = text.substr(0, maxSurroundBytes);
+    drawAll = true;
 }
 
-// Moves the cursor to (column, row) the shortest way: an absolute move, or
-// line feeds or an up/down move followed by the shortest way across.
+// Moves the cursor to (column, row) the shortest way.
 char* TerminalEncoder::moveCursor(char* out, int column, int row)
 {
-    char best[32], other[32];
-    char* end = putNumber(put(best, "\x1b["), row + 1);
-    if (column > 0) {
-        *end++ = ';';
-        end = putNumber(end, column + 1);
-    }
-    *end++ = 'H';
-    if (cursorRow >= 0) {
-        char* otherEnd = other;
-        const int down = row - cursorRow;
-        if (down > 0 && down <= 4)
-            otherEnd = std::fill_n(otherEnd, down, '\n');
-        else if (down > 0)
-            otherEnd = putSequence(otherEnd, down, 'B');
-        else if (down < 0)
-            otherEnd = putSequence(otherEnd, -down, 'A');
-        otherEnd = putAcross(otherEnd, cursorColumn, column);
-        if (otherEnd - other < end - best) {
-            std::memcpy(best, other, static_cast<std::size_t>(otherEnd - other));
-            end = best + (otherEnd - other);
-        }
-    }
+    out = putCursorMove(out, cursorColumn, cursorRow, column, row);
     cursorColumn = column;
     cursorRow = row;
-    return put(out, std::string_view(best, static_cast<std::size_t>(end - best)));
+    return out;
 }
 
 char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint16_t* now, int row, bool whole)
@@ -582,8 +454,9 @@ std::string_view TerminalEncoder::encode(const CellGrid& cells)
 
     const bool whole = drawAll;
     if (whole) {
-        out = put(out, clearScreen);
-        out = setTabStops(out);
+        out = put(out, black ? clearToBlack : clearScreen);
+        out = putTabStops(out, terminalColumns);
+        out = put(out, surround);
         foregroundNow = backgroundNow = -1;
         cursorColumn = cursorRow = -1;
         drawAll = false;

@@ -36,18 +36,27 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/frame.h"
+#include "text/fitted_picture.h"
 
 class TerminalEncoder {
 public:
     TerminalEncoder();
     ~TerminalEncoder();
 
-    // The terminal's size in cells. The grid is centred in a larger terminal;
-    // a smaller one shows its top-left part. The next frame is drawn whole.
-    void setTerminalSize(int columns, int rows);
+    // The terminal's size in cells, and how much of every grid is the
+    // picture: its top-left `picture` cells. The picture is centred in a
+    // larger terminal; a smaller one shows its top-left part. With `onBlack`
+    // the rest of the screen is black, else the terminal's own background.
+    // The next frame is drawn whole.
+    void setTerminalSize(int columns, int rows, PictureSize picture = {frameColumns, frameRows},
+                         bool onBlack = false);
+    // Bytes written after the clear of every whole redraw, outside the
+    // picture (a hint); they may leave the cursor and colours anywhere.
+    void setSurround(std::string_view text);
 
     // The next frame clears the screen and draws every cell.
     void redrawAll() { drawAll = true; }
@@ -62,7 +71,6 @@ private:
     };
     struct RowPlan;
 
-    char* setTabStops(char* out) const;
     char* moveCursor(char* out, int column, int row);
     char* encodeRow(char* out, const std::uint16_t* next, std::uint16_t* now, int row, bool whole);
 
@@ -79,6 +87,8 @@ private:
     int visibleColumns = frameColumns;
     int visibleRows = frameRows;
     bool drawAll = true;
+    bool black = false;
+    std::string surround;
 
     // What the terminal's cursor and colours are; -1 when not known.
     int cursorColumn = -1;

@@ -26,7 +26,10 @@ bool userLeaving()
 
 bool TerminalPresenter::setUp(void (*say)(const std::string& line))
 {
-    for (const std::string& warning : {consoleSizeWarning(), shades ? consoleCharsetWarning() : std::string()})
+    chooseConsoleLook(mode, fit);
+    // Shades and half blocks alike need UTF-8.
+    const bool blocks = mode == CellMode::colour;
+    for (const std::string& warning : {consoleSizeWarning(), blocks ? consoleCharsetWarning() : std::string()})
         if (!warning.empty())
             say(warning);
     escapeWhileWriting = false;
@@ -35,9 +38,9 @@ bool TerminalPresenter::setUp(void (*say)(const std::string& line))
     return true;
 }
 
-bool TerminalPresenter::present(const CellGrid& cells)
+bool TerminalPresenter::present(const CellGrid& cells, const FrameBuffer& drawn)
 {
-    if (presentCells(cells))
+    if (presentCells(cells, drawn))
         return true;
     failure = std::string("the terminal cannot be written to: ") + std::strerror(errno);
     return false;

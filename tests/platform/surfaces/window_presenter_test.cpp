@@ -48,7 +48,7 @@ protected:
         renderCells(cells, *expected);
         for (int attempt = 0; attempt < 100; ++attempt) {
             window.poll();
-            if (!window.present(cells))
+            if (!window.present(cells, FrameBuffer{}))
                 return false;
             int width = 0, height = 0;
             const std::vector<std::uint32_t> pixels = display->capture(id, width, height);

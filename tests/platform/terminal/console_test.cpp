@@ -73,7 +73,7 @@ TEST_F(ConsoleOnTerminal, TakesTheTerminalOverAndGivesItBackAsItWas)
     EXPECT_EQ(screen.title, "Zarnapoffle");
 
     fillGrid(7);
-    EXPECT_TRUE(presentCells(cellGrid));
+    EXPECT_TRUE(presentCells(cellGrid, frameBuffer));
     setShowTitle();
     screen.feed(pty.output());
     EXPECT_TRUE(gridShownAt(screen, 0, 0));
@@ -98,7 +98,7 @@ TEST_F(ConsoleOnTerminal, ResizedTerminalGetsTheGridCentredAndWhole)
     attachConsole(pty.terminal);
     setupConsole();
     fillGrid(8);
-    presentCells(cellGrid);
+    presentCells(cellGrid, frameBuffer);
     screen.feed(pty.output());
 
     winsize larger{};
@@ -107,7 +107,7 @@ TEST_F(ConsoleOnTerminal, ResizedTerminalGetsTheGridCentredAndWhole)
     ioctl(pty.controller, TIOCSWINSZ, &larger);
     screen.resize(100, 60);
     raise(SIGWINCH);  // the kernel tells only the terminal's own session
-    presentCells(cellGrid);
+    presentCells(cellGrid, frameBuffer);
     screen.feed(pty.output());
     EXPECT_TRUE(gridShownAt(screen, 10, 5));
 }
@@ -168,7 +168,7 @@ TEST(Console, WithoutATerminalNothingIsShown)
 {
     attachConsole(-1);
     setupConsole();
-    EXPECT_FALSE(presentCells(cellGrid));
+    EXPECT_FALSE(presentCells(cellGrid, frameBuffer));
     EXPECT_FALSE(escapePressed());
     restoreConsole();
 }

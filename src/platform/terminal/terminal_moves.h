@@ -1,0 +1,47 @@
+// Cursor moves as the shortest bytes that make them, shared by the encoders.
+// They rely on the terminal's output processing being off (a line feed only
+// goes down), and on tab stops every eight columns, which every whole
+// redraw sets with putTabStops.
+#pragma once
+
+#include <string_view>
+
+constexpr int tabWidth = 8;
+
+// The tab stop a tab at terminal column `column` moves to.
+constexpr int tabStopAfter(int column)
+{
+    return (column / tabWidth + 1) * tabWidth;
+}
+
+constexpr int digitCount(int value)
+{
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// "ESC[C" or "ESC[nC".
+constexpr int forwardCost(int count)
+{
+    return count == 1 ? 3 : 3 + digitCount(count);
+}
+
+// The most bytes putTabStops writes for a terminal up to 65535 columns wide.
+constexpr std::size_t maxTabStopBytes = 1 + 4 + 65536 / tabWidth * 6;
+
+char* put(char* out, std::string_view text);
+char* putNumber(char* out, int value);
+// "ESC[n" and the final byte; the count is left out where it is 1.
+char* putSequence(char* out, int count, char final);
+// Tab stops at every eighth column of a terminal `columns` wide, and no other.
+char* putTabStops(char* out, int columns);
+// The shortest way along a row from column `from` (-1: not known) to `to`.
+char* putAcross(char* out, int from, int to);
+// The shortest way from (fromColumn, fromRow) to (column, row): an absolute
+// move, or line feeds or an up/down move followed by the shortest way
+// across. A negative fromRow or fromColumn is a place not known.
+char* putCursorMove(char* out, int fromColumn, int fromRow, int column, int row);
