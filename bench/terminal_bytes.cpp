@@ -6,7 +6,13 @@
 // same look). What the three parts leave of the whole is each frame's
 // update bounds and cursor hiding. terminal_figures.sh measures the same on
 // the live program.
-//   terminal_bytes [ascii] [SECONDS]   (in the directory that holds the song)
+//
+// With a terminal size the frames go through the painter as the live show's
+// do: at 80x50 or more the grid's cells, smaller the picture fitted, in the
+// colours asked (16, 256 or 24-bit). Every run ends with the whole show's
+// bytes a frame and a second, the figure to set beside the 80x50 look's.
+//   terminal_bytes [ascii] [COLUMNSxROWS [16|256|24bit]] [SECONDS]
+//   (in the directory that holds the song)
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,7 +24,7 @@
 #include "fixed_step_show.h"
 #include "platform/sound/song_clock.h"
 #include "platform/sound/song_player.h"
-#include "platform/terminal/terminal_encoder.h"
+#include "platform/terminal/terminal_painter.h"
 #include "program/show_session.h"
 
 namespace {
@@ -77,24 +83,38 @@ int main(int argc, char** argv)
 {
     bool ascii = false;
     double seconds = 600.0;
+    int columns = frameColumns, rows = frameRows;
+    TerminalColours colours = TerminalColours::sixteen;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "ascii")
+        const std::string word = argv[i];
+        if (word == "ascii")
             ascii = true;
-        else
+        else if (word.find('x') != std::string::npos)
+            std::sscanf(word.c_str(), "%dx%d", &columns, &rows);
+        else if (word == "256")
+            colours = TerminalColours::palette256;
+        else if (word == "24bit")
+            colours = TerminalColours::direct;
+        else if (word != "16")
             seconds = std::atof(argv[i]);
     }
     const CellMode mode = ascii ? CellMode::ascii : CellMode::colour;
     if (!startFixedStepShow(framesPerSecond, mode))
         return 1;
 
-    std::printf("%s mode: bytes per changed cell (of which colour codes, moves, characters)\n", ascii ? "ascii" : "colour");
-    TerminalEncoder encoder;
+    std::printf("%s mode, %dx%d: bytes per changed cell (of which colour codes, moves, characters)\n",
+                ascii ? "ascii" : "colour", columns, rows);
+    TerminalPainter painter(mode, FitChoice::automatic, colours);
+    painter.setTerminalSize(columns, rows);
+    long allBytes = 0, frames = 0;
     CellGrid before{};
     Tally tally;
     for (long frame = 0; frame < static_cast<long>(seconds * framesPerSecond); ++frame) {
         if (stepShow(mode, nullptr).over)
             break;
-        const std::string_view bytes = encoder.encode(cellGrid);
+        const std::string_view bytes = painter.paint(cellGrid, drawnFrame());
+        allBytes += static_cast<long>(bytes.size());
+        ++frames;
         // The first frame draws everything and tells nothing about changes.
         if (frame > 0) {
             for (int i = 0; i < framePixels; ++i)
@@ -112,6 +132,9 @@ int main(int argc, char** argv)
             tally = {};
         }
     }
+    std::printf("whole show: %ld frames, %.0f bytes a frame, %.1f KB a second\n", frames,
+                static_cast<double>(allBytes) / static_cast<double>(std::max(frames, 1L)),
+                static_cast<double>(allBytes) * framesPerSecond / static_cast<double>(std::max(frames, 1L)) / 1000.0);
     shutdownSound();
     return 0;
 }

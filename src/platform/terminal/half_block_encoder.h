@@ -5,7 +5,8 @@
 // palette's cube and grey ramp (its first 16 colours are left out: every
 // terminal has its own idea of them).
 //
-// As with the grid's encoder, only cells whose colours changed are sent,
+// As with the grid's encoder, only cells whose colours changed are sent
+// (in 24 bits, while the picture moves, changed by more than a few levels),
 // each in the cheapest way given the colours the terminal holds: an upper
 // half block in A on B looks the same as a lower half block in B on A, and
 // a cell of one colour is a space on it. Gaps between changed cells are
@@ -56,17 +57,21 @@ private:
         bool operator==(const Cell&) const = default;
     };
     struct Writing;
+    static bool differs(Cell a, Cell b, int tolerance);
 
     char* moveCursor(char* out, int column, int row);
     int colourCost(const Writing& writing) const;
-    char* write(char* out, const Writing& writing);
+    bool needs(int wanted, int now) const;
+    // Writes a cell; `shownCell` becomes what it then shows.
+    char* write(char* out, const Writing& writing, Cell& shownCell);
     Writing cheapestWriting(Cell cell) const;
     char* putColour(char* out, int colour, bool background) const;
 
     HalfBlockColours colours;
     std::vector<char> output;
     std::vector<Cell> shown;  // what every cell of the picture shows now
-    std::vector<Cell> next;
+    std::vector<Cell> next;    // what they are to show
+    std::vector<Cell> before;  // what the frame before asked for
     std::string surround;
 
     int terminalColumns = 0;
@@ -75,6 +80,7 @@ private:
     int originColumn = 0;
     int originRow = 0;
     bool drawAll = true;
+    int tolerance = 0;
 
     // What the terminal's cursor and colours are; -1 when not known.
     int cursorColumn = -1;
