@@ -102,6 +102,38 @@ VtermScreen::Look VtermScreen::lookOf(char32_t character, int foreground, int ba
     return {character, foreground, background};
 }
 
+namespace {
+
+long colourOf(const VTermColor& colour, bool background)
+{
+    if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
+        return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour))
+        return VtermScreen::paletteColour | colour.indexed.idx;
+    return colour.rgb.red | colour.rgb.green << 8 | static_cast<long>(colour.rgb.blue) << 16;
+}
+
+}  // namespace
+
+VtermScreen::Halves VtermScreen::halves(int column, int row) const
+{
+    const VTermScreenCell c = cell(column, row);
+    const long ink = colourOf(c.fg, false), paper = colourOf(c.bg, true);
+    switch (c.chars[0]) {
+    case U'\u2580':
+        return {ink, paper};
+    case U'\u2584':
+        return {paper, ink};
+    case U'\u2588':
+        return {ink, ink};
+    case 0:
+    case U' ':
+        return {paper, paper};
+    default:
+        return {-2, -2};
+    }
+}
+
 VtermScreen::Look VtermScreen::look(int column, int row) const
 {
     return lookOf(character(column, row), foreground(column, row), background(column, row));

@@ -37,6 +37,17 @@ public:
     // The look of a cell that holds `character` in those colours.
     static Look lookOf(char32_t character, int foreground, int background);
 
+    // The colours a person sees in the upper and the lower half of a cell
+    // drawn with a half block, a space or a full block: 24-bit colours as
+    // 0xBBGGRR, palette colours as paletteColour | their number (0-255 as
+    // sent), -1 for the terminal's default; -2 for any other character.
+    static constexpr long paletteColour = 1L << 24;
+    struct Halves {
+        long upper, lower;
+        bool operator==(const Halves&) const = default;
+    };
+    Halves halves(int column, int row) const;
+
     bool alternateScreen = false;
     bool cursorVisible = true;
     std::string title;

@@ -83,10 +83,15 @@ int HalfBlockEncoder::nearestPaletteColour(std::uint32_t pixel)
     const int r = red(pixel), g = green(pixel), b = blue(pixel);
     const int cr = nearestCubeStep(r), cg = nearestCubeStep(g), cb = nearestCubeStep(b);
     const int cubeDistance = squaredDistance(r, g, b, cubeLevels[cr], cubeLevels[cg], cubeLevels[cb]);
-    // The grey nearest to the channels' mean.
-    const int grey = std::clamp(((r + g + b) / 3 - 8 + 5) / 10, 0, 23);
-    const int level = 8 + 10 * grey;
-    const int greyDistance = squaredDistance(r, g, b, level, level, level);
+    // The grey nearest to the channels' mean: the one at or below it, or the next.
+    auto greyDistanceOf = [&](int grey) {
+        const int level = 8 + 10 * grey;
+        return squaredDistance(r, g, b, level, level, level);
+    };
+    int grey = std::clamp((r + g + b - 24) / 30, 0, 23);
+    if (grey < 23 && greyDistanceOf(grey + 1) < greyDistanceOf(grey))
+        ++grey;
+    const int greyDistance = greyDistanceOf(grey);
     return greyDistance < cubeDistance ? 232 + grey : 16 + 36 * cr + 6 * cg + cb;
 }
 
