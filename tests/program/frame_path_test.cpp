@@ -77,7 +77,7 @@ protected:
     long presented() const { return lseek(console, 0, SEEK_CUR); }
 
     int console = -1;
-    TerminalPresenter terminal{true};
+    TerminalPresenter terminal{CellMode::colour, FitChoice::automatic};
     CellMode mode = CellMode::colour;
     PreserveSong song;
     Preserve<FrameBuffer, CellGrid> shared{frameBuffer, cellGrid};

@@ -28,6 +28,8 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--fps", "1000", "--fps", "24"}, true, with([](Options& o) { o.fps = 24, o.fpsGiven = true; })},
         {{"quorvalenti", "--window"}, true, with([](Options& o) { o.surface = Surface::window; })},
         {{"quorvalenti", "--terminal", "--terminal"}, true, with([](Options& o) { o.surface = Surface::terminal; })},
+        {{"quorvalenti", "--cells"}, true, with([](Options& o) { o.fit = FitChoice::cells; })},
+        {{"quorvalenti", "--fit", "--fit"}, true, with([](Options& o) { o.fit = FitChoice::fit; })},
         {{"quorvalenti", "--hold-after-frames", "151"}, true, with([](Options& o) { o.holdAfterFrames = 151; })},
         {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
         {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
@@ -56,6 +58,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--screenshot", "--bench", "a.png"}, false, {}, "'--bench'"},
         {{"quorvalenti", "--window", "--terminal"}, false, {}, "--window"},
         {{"quorvalenti", "--terminal", "--window"}, false, {}, "--terminal"},
+        {{"quorvalenti", "--cells", "--fit"}, false, {}, "--cells and --fit"},
         {{"quorvalenti", "--hold-after-frames", "0"}, false, {}, "--hold-after-frames"},
     };
     for (const CommandLine& line : cases) {
@@ -75,6 +78,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
             EXPECT_EQ(options.audioDelayMs, line.expected.audioDelayMs);
             EXPECT_EQ(options.fpsGiven, line.expected.fpsGiven);
             EXPECT_EQ(options.surface, line.expected.surface);
+            EXPECT_EQ(options.fit, line.expected.fit);
             EXPECT_EQ(options.holdAfterFrames, line.expected.holdAfterFrames);
         } else {
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;

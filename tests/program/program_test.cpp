@@ -605,23 +605,37 @@ TEST_F(Program, TerminalTypeAndLocaleAreHeeded)
     }
 }
 
-TEST_F(Program, SmallTerminalIsReportedOnceThenShownInPart)
+TEST_F(Program, SmallTerminalIsReportedOnceThenFitted)
 {
-    PseudoTerminal pty(80, 24);
-    termios before{};
-    tcgetattr(pty.terminal, &before);
-    const pid_t show = launch(&pty, directory, {"--silent"});
-    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
-    pty.type("\x1b");
-    EXPECT_EQ(exitStatus(show), 0);
-    std::string message = readFile(directory.stderrFile());
-    // A newline first ends the line of dots on the terminal.
-    if (message.starts_with('\n'))
-        message.erase(0, 1);
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-    EXPECT_NE(message.find("80x24"), std::string::npos) << message;
-    EXPECT_NE(message.find("80x50"), std::string::npos) << message;
-    expectTerminalGivenBack(pty, before, pty.output(), 80, 24);
+    // Colour in half blocks; ascii in ASCII alone, escape sequences included.
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "ascii" : "colour");
+        PseudoTerminal pty(80, 24);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
+        std::vector<std::string> arguments = {"--silent"};
+        if (ascii)
+            arguments.push_back("ascii");
+        const pid_t show = launch(&pty, directory, arguments);
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        ASSERT_TRUE(pty.waitFor("\x1b[?2026l", startMs));
+        const std::string shown = pty.output();
+        const std::string frames = shown.substr(shown.find(frameStart));
+        if (ascii)
+            EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](char c) { return (c & 0x80) == 0; }));
+        else
+            EXPECT_NE(frames.find("\u2580"), std::string::npos);
+        pty.type("\x1b");
+        EXPECT_EQ(exitStatus(show), 0);
+        std::string message = readFile(directory.stderrFile());
+        // A newline first ends the line of dots on the terminal.
+        if (message.starts_with('\n'))
+            message.erase(0, 1);
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("80x24"), std::string::npos) << message;
+        EXPECT_NE(message.find("80x50"), std::string::npos) << message;
+        expectTerminalGivenBack(pty, before, shown + pty.output(), 80, 24);
+    }
 }
 
 TEST_F(Program, WithoutASurfaceNothingRuns)

@@ -311,6 +311,10 @@ bool openConsole()
 void attachConsole(int fd)
 {
     terminalFd = fd;
+    if (fd >= 0 && !painter) {
+        painter.emplace(lookMode, lookFit, terminalColoursFrom(std::getenv("COLORTERM"), std::getenv("TERM")));
+        measureTerminal();
+    }
 }
 
 void chooseConsoleLook(CellMode mode, FitChoice fit)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sys/ioctl.h>
@@ -110,6 +112,77 @@ TEST_F(ConsoleOnTerminal, ResizedTerminalGetsTheGridCentredAndWhole)
     presentCells(cellGrid, frameBuffer);
     screen.feed(pty.output());
     EXPECT_TRUE(gridShownAt(screen, 10, 5));
+}
+
+// The picture's cells in 24-bit colours, as fit mode draws them: their
+// bounding box, empty when there are none.
+struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+Box trueColourBox(const VtermScreen& screen, int columns, int rows)
+{
+    Box box;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const long upper = screen.halves(x, y).upper;
+            if (upper >= 0 && upper < VtermScreen::paletteColour) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    return box;
+}
+
+TEST_F(ConsoleOnTerminal, ResizesSwitchBetweenTheGridAndTheFittedPicture)
+{
+    setenv("COLORTERM", "truecolor", 1);
+    chooseConsoleLook(CellMode::colour, FitChoice::automatic);
+    attachConsole(pty.terminal);
+    setupConsole();
+    unsetenv("COLORTERM");
+    fillGrid(9);
+    std::mt19937 random(4);
+    for (auto& pixel : frameBuffer)
+        pixel = random() & 0xffffff;
+    auto resize = [&](int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(pty.controller, TIOCSWINSZ, &size);
+        screen.resize(columns, rows);
+        raise(SIGWINCH);
+    };
+    // A storm: many sizes, some with a frame between them, none lost.
+    for (int i = 0; i < 60; ++i) {
+        resize(20 + static_cast<int>(random() % 140), 10 + static_cast<int>(random() % 60));
+        if (i % 3 == 0) {
+            EXPECT_TRUE(presentCells(cellGrid, frameBuffer));
+        }
+    }
+    const struct {
+        int columns, rows;
+        bool fitted;
+    } sizes[] = {{80, 24, true}, {100, 60, false}, {120, 30, true}, {80, 50, false}, {79, 50, true}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+        resize(size.columns, size.rows);
+        EXPECT_TRUE(presentCells(cellGrid, frameBuffer));
+        screen.feed(pty.output());
+        const Box box = trueColourBox(screen, size.columns, size.rows);
+        if (!size.fitted) {
+            EXPECT_EQ(box.right, -1) << "a half block left over";
+            EXPECT_TRUE(gridShownAt(screen, (size.columns - frameColumns) / 2, (size.rows - frameRows) / 2));
+            continue;
+        }
+        const PictureSize picture = fittedPictureSize(size.columns, size.rows, 1, 2);
+        EXPECT_EQ(box.left, (size.columns - picture.columns) / 2);
+        EXPECT_EQ(box.top, (size.rows - picture.rows) / 2);
+        EXPECT_EQ(box.right - box.left + 1, picture.columns);
+        EXPECT_EQ(box.bottom - box.top + 1, picture.rows);
+    }
+    chooseConsoleLook(CellMode::colour, FitChoice::automatic);
 }
 
 TEST_F(ConsoleOnTerminal, EscapeAloneEndsOtherKeysDoNot)
