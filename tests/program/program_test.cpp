@@ -24,7 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/song_player.h"
+#include "program/show_session.h"
 #include "pseudo_terminal.h"
+#include "scene_fixtures.h"
+#include "text/fitted_picture.h"
 #include "x_display.h"
 #include "vterm_screen.h"
 
@@ -636,6 +640,64 @@ TEST_F(Program, SmallTerminalIsReportedOnceThenFitted)
         EXPECT_NE(message.find("80x50"), std::string::npos) << message;
         expectTerminalGivenBack(pty, before, shown + pty.output(), 80, 24);
     }
+}
+
+// The frame the show draws after `frames` steps of 1/60 s, worked out in
+// this process from the song and mesh in `directory`.
+FrameBuffer drawnAfter(long frames, const fs::path& directory)
+{
+    loadShowOnce();
+    const fs::path previous = fs::current_path();
+    fs::current_path(directory);
+    const SoundStart sound = startSound({.fixedFps = 60});
+    fs::current_path(previous);
+    EXPECT_TRUE(sound) << sound.problem;
+    startPlayback();
+    for (long frame = 0; frame < frames; ++frame)
+        stepShow(CellMode::colour, nullptr);
+    shutdownSound();
+    return drawnFrame();
+}
+
+TEST_F(Program, FittedPictureIsTheFrameAveragedIntoHalfBlocks)
+{
+    constexpr long heldFrames = 151;
+    const FrameBuffer frame = drawnAfter(heldFrames, directory.path);
+    const PictureSize size = fittedPictureSize(80, 25, 1, 2);
+    FrameResampler resampler;
+    resampler.setSize(size.columns, 2 * size.rows);
+    std::vector<std::uint32_t> samples(static_cast<std::size_t>(size.columns * 2 * size.rows));
+    resampler.resampleColour(frame, samples);
+
+    const Environment colours{{"COLORTERM", "truecolor"}};
+    PseudoTerminal pty(80, 25);
+    const pid_t show =
+        launch(&pty, directory, {"--silent", "--fixed-fps", "60", "--fps", "0", "--hold-after-frames", "151"});
+    ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+    // Held: the frames stop changing, and the still picture is drawn exact.
+    VtermScreen screen(80, 25);
+    std::string all;
+    for (int quiet = 0; quiet < 3;) {
+        const std::string more = pty.output();
+        all += more;
+        quiet = more.find(frameStart) == std::string::npos ? quiet + 1 : 0;
+    }
+    screen.feed(all);
+    const int left = (80 - size.columns) / 2, top = (25 - size.rows) / 2;
+    int wrong = 0;
+    for (int y = 0; y < size.rows; ++y)
+        for (int x = 0; x < size.columns; ++x) {
+            const VtermScreen::Halves want = {
+                static_cast<long>(samples[static_cast<std::size_t>(2 * y * size.columns + x)]),
+                static_cast<long>(samples[static_cast<std::size_t>((2 * y + 1) * size.columns + x)])};
+            if (!(screen.halves(left + x, top + y) == want) && wrong++ < 5)
+                ADD_FAILURE() << "cell " << x << "," << y << " shows " << std::hex << screen.halves(left + x, top + y).upper
+                              << "/" << screen.halves(left + x, top + y).lower << " for " << want.upper << "/"
+                              << want.lower;
+        }
+    EXPECT_EQ(wrong, 0);
+    pty.type("\x1b");
+    EXPECT_EQ(exitStatus(show), 0);
 }
 
 TEST_F(Program, WithoutASurfaceNothingRuns)
