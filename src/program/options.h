@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/surfaces/picture_place.h"
+
 // Where the show is presented.
 enum class Surface {
     automatic,  // the controlling terminal, else a window when there is a display
@@ -20,6 +22,7 @@ struct Options {
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
     bool fpsGiven = false; // --fps was on the command line: it paces even a display that has a refresh
     Surface surface = Surface::automatic;
+    ScaleMode scaleMode = ScaleMode::automatic;  // how the picture fills the window
     long holdAfterFrames = 0;  // above 0: after that many frames, keep showing the last until a key or quit
     bool silent = false;   // no audio device: the song plays into a silent output
     int audioDelayMs = 0;  // the sound is heard this much later than the sound system reports
