@@ -6,9 +6,10 @@
 
 namespace {
 
-// Enlarging further costs memory and drawing time for no gain but in the
-// narrow band of scales just above 1, which whole factors serve by default.
-constexpr int largestEnlargement = 4;
+int ceilingOf(int numerator, int denominator)
+{
+    return (numerator + denominator - 1) / denominator;
+}
 
 // A whole factor at least as large as the size, so that the linear step only
 // shrinks and blends at most one screen pixel per edge. Where picture pixels
@@ -17,11 +18,10 @@ constexpr int largestEnlargement = 4;
 // (factor - 1) * size >= factor * picture size on both axes.
 int enlargementFor(int width, int height)
 {
-    int factor = std::max((width + cellPictureWidth - 1) / cellPictureWidth,
-                          (height + cellPictureHeight - 1) / cellPictureHeight);
-    while (factor < largestEnlargement &&
-           ((factor - 1) * width < factor * cellPictureWidth || (factor - 1) * height < factor * cellPictureHeight))
-        ++factor;
+    int factor = std::max(ceilingOf(width, cellPictureWidth), ceilingOf(height, cellPictureHeight));
+    if (width > cellPictureWidth && height > cellPictureHeight)
+        factor = std::max({factor, ceilingOf(width, width - cellPictureWidth),
+                           ceilingOf(height, height - cellPictureHeight)});
     return factor;
 }
 

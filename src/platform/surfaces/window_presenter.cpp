@@ -38,6 +38,16 @@ bool drawnByCpu(SDL_Renderer* renderer)
     return false;
 }
 
+// A texture enlarged as far as a picture barely larger than its own size
+// asks costs much memory for a little: beyond what keeps one blended pixel
+// per edge, at most four times.
+int enlargementOnGpu(const PicturePlace& place)
+{
+    const int least = std::max((place.width + cellPictureWidth - 1) / cellPictureWidth,
+                               (place.height + cellPictureHeight - 1) / cellPictureHeight);
+    return std::max(least, std::min(place.enlargement, 4));
+}
+
 bool isAltEnter(const SDL_KeyboardEvent& key)
 {
     return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
@@ -205,7 +215,8 @@ SDL_Texture* WindowPresenter::scaledPicture(const PicturePlace& place)
             scaler.resize(place);
         } else {
             scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       cellPictureWidth * place.enlargement, cellPictureHeight * place.enlargement);
+                                       cellPictureWidth * enlargementOnGpu(place),
+                                       cellPictureHeight * enlargementOnGpu(place));
             // Brought down to the window's size, it blends only where a
             // picture pixel's edge falls inside a screen pixel.
             if (scaled != nullptr)
@@ -240,7 +251,7 @@ bool WindowPresenter::scaleOnCpu()
 
 bool WindowPresenter::enlargeOnGpu()
 {
-    const int factor = scaledFor.enlargement;
+    const int factor = enlargementOnGpu(scaledFor);
     const SDL_Rect band = {0, staleFrom, cellPictureWidth, staleTo - staleFrom};
     const SDL_Rect enlargedBand = {0, band.y * factor, band.w * factor, band.h * factor};
     if (SDL_SetRenderTarget(renderer, scaled) != 0)
