@@ -3,7 +3,8 @@
 // one that changes slowly and one where every cell changes; and presentCells
 // whole, with its write, into /dev/null. Then the same three frames in the
 // window with SDL's software renderer: changed cells painted, uploaded and
-// drawn (on the display DISPLAY names, e.g. under xvfb-run).
+// drawn, on an X server of the benchmark's own (Xvfb); a frame that changes
+// fully also at 1920x1080 and 3840x2160, filled and by whole factors.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,12 +17,13 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "platform/surfaces/cell_painter.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
-#include "platform/modules/modules.h"
 #include "platform/terminal/terminal_encoder.h"
 #include "platform/surfaces/window_presenter.h"
 #include "text/converters.h"
+#include "x_display.h"
 
 namespace {
 
@@ -115,37 +117,50 @@ void presentFullyChangingFrame(benchmark::State& state)
 }
 BENCHMARK(presentFullyChangingFrame);
 
-// The window, opened once for all window benchmarks; null without a display.
-WindowPresenter* benchWindow()
+// An X server for the window benchmarks, with a screen large enough for
+// all their sizes; null when it cannot be started.
+XDisplay* benchDisplay()
 {
-    static WindowPresenter* window = [] {
-        if (!displayAvailable())
-            return static_cast<WindowPresenter*>(nullptr);
-        // The renderer every machine has, so its cost is the CPU's; and no
-        // wait for the display's refresh, which is not work.
+    static XDisplay* display = [] {
+        auto* started = new XDisplay(3840, 2160, false);
+        if (!started->ready())
+            return static_cast<XDisplay*>(nullptr);
+        setenv("DISPLAY", started->name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        // The renderer every machine has, so its cost is the CPU's.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto* opened = new WindowPresenter(false, quitRequested);
-        if (!opened->setUp([](const std::string&) {}))
-            return static_cast<WindowPresenter*>(nullptr);
-        return opened;
+        return started;
     }();
-    return window;
+    return display;
 }
 
-void presentInWindow(benchmark::State& state, const std::vector<CellGrid>& grids)
+// Presents `grids` in turn in a window of `width` x `height` whose picture
+// is scaled as `mode` says.
+void presentInWindow(benchmark::State& state, const std::vector<CellGrid>& grids, int width = cellPictureWidth,
+                     int height = cellPictureHeight, ScaleMode mode = ScaleMode::automatic)
 {
-    WindowPresenter* window = benchWindow();
-    if (window == nullptr) {
-        state.SkipWithError("no window: run under a display (xvfb-run)");
+    XDisplay* display = benchDisplay();
+    // No wait for the display's refresh, which is not work.
+    WindowPresenter window(false, mode, quitRequested);
+    unsigned long id = 0;
+    if (display == nullptr || !window.setUp([](const std::string&) {}) ||
+        (id = display->waitForWindow("Quorvalenti - Alt+Enter please", 10000)) == 0) {
+        state.SkipWithError("no window: Xvfb and openbox are needed (scripts/install-deps test)");
         return;
     }
-    window->present(grids.back(), frameBuffer);  // the first, whole picture is not what is measured
+    display->resize(id, width, height);
+    // The size reaches SDL as an event; the first, whole picture is not
+    // what is measured.
+    for (int i = 0; i < 20; ++i) {
+        window.poll();
+        window.present(grids.back(), frameBuffer);
+    }
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(window->present(grids[next], frameBuffer));
+        benchmark::DoNotOptimize(window.present(grids[next], frameBuffer));
         next = next + 1 == grids.size() ? 0 : next + 1;
     }
-    window->poll();
+    window.poll();
 }
 
 void windowStaticFrame(benchmark::State& state)
@@ -165,5 +180,19 @@ void windowFullyChangingFrame(benchmark::State& state)
     presentInWindow(state, fullyChangingGrids());
 }
 BENCHMARK(windowFullyChangingFrame);
+
+// A large window, its picture filled (1) or by whole factors (0).
+void windowFullyChangingFrameAt(benchmark::State& state)
+{
+    presentInWindow(state, fullyChangingGrids(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    state.range(2) != 0 ? ScaleMode::fill : ScaleMode::whole);
+}
+BENCHMARK(windowFullyChangingFrameAt)
+    ->ArgNames({"width", "height", "fill"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

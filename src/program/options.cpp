@@ -82,6 +82,16 @@ constexpr std::array optionRows = {
               [](Options& options, const char*, std::string& problem) {
                   return chooseSurface(options, Surface::window, problem);
               }},
+    OptionRow{"--scale-mode", "MODE",
+              "how the picture fills the window: whole (by whole factors, every pixel\n"
+              "                    square) or fill (all the height with sharp edges); by default fill,\n"
+              "                    but whole where a whole factor fills 90 % of the height",
+              [](Options& options, const char* value, std::string& problem) {
+                  if (scaleModeNamed(value, options.scaleMode))
+                      return true;
+                  problem = "--scale-mode takes whole or fill, not '" + std::string(value) + "'";
+                  return false;
+              }},
     OptionRow{"--terminal", nullptr, "show the demo in this terminal",
               [](Options& options, const char*, std::string& problem) {
                   return chooseSurface(options, Surface::terminal, problem);

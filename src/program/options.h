@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/fitted_picture.h"
+#include "platform/surfaces/picture_place.h"
 
 // Where the show is presented.
 enum class Surface {
@@ -23,6 +24,7 @@ struct Options {
     bool fpsGiven = false; // --fps was on the command line: it paces even a display that has a refresh
     Surface surface = Surface::automatic;
     FitChoice fit = FitChoice::automatic;  // the grid's cells, or the picture fitted to a terminal
+    ScaleMode scaleMode = ScaleMode::automatic;  // how the picture fills the window
     long holdAfterFrames = 0;  // above 0: after that many frames, keep showing the last until a key or quit
     bool silent = false;   // no audio device: the song plays into a silent output
     int audioDelayMs = 0;  // the sound is heard this much later than the sound system reports

@@ -179,7 +179,7 @@ int runOrThrow(const Options& given)
     if (!headless && options.surface == Surface::window) {
         std::string problem;
         // --fps on the command line paces the frames instead of the display.
-        window = openWindowPresenter(!options.fpsGiven, problem);
+        window = openWindowPresenter(!options.fpsGiven, options.scaleMode, problem);
         if (!window) {
             say(problem);
             return 1;

@@ -30,6 +30,8 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--terminal", "--terminal"}, true, with([](Options& o) { o.surface = Surface::terminal; })},
         {{"quorvalenti", "--cells"}, true, with([](Options& o) { o.fit = FitChoice::cells; })},
         {{"quorvalenti", "--fit", "--fit"}, true, with([](Options& o) { o.fit = FitChoice::fit; })},
+        {{"quorvalenti", "--scale-mode", "whole"}, true, with([](Options& o) { o.scaleMode = ScaleMode::whole; })},
+        {{"quorvalenti", "--scale-mode=fill"}, true, with([](Options& o) { o.scaleMode = ScaleMode::fill; })},
         {{"quorvalenti", "--hold-after-frames", "151"}, true, with([](Options& o) { o.holdAfterFrames = 151; })},
         {{"quorvalenti", "--silent", "ascii"}, true, with([](Options& o) { o.silent = true; })},
         {{"quorvalenti", "--fixed-fps", "60"}, true, with([](Options& o) { o.fixedFps = 60; })},
@@ -60,6 +62,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--terminal", "--window"}, false, {}, "--terminal"},
         {{"quorvalenti", "--cells", "--fit"}, false, {}, "--cells and --fit"},
         {{"quorvalenti", "--hold-after-frames", "0"}, false, {}, "--hold-after-frames"},
+        {{"quorvalenti", "--scale-mode", "sharp"}, false, {}, "'sharp'"},
     };
     for (const CommandLine& line : cases) {
         std::string trace;
@@ -79,6 +82,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
             EXPECT_EQ(options.fpsGiven, line.expected.fpsGiven);
             EXPECT_EQ(options.surface, line.expected.surface);
             EXPECT_EQ(options.fit, line.expected.fit);
+            EXPECT_EQ(options.scaleMode, line.expected.scaleMode);
             EXPECT_EQ(options.holdAfterFrames, line.expected.holdAfterFrames);
         } else {
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;
@@ -90,7 +94,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
 TEST(Options, HelpNamesTheSurfacesAndHidesTheTestOption)
 {
     const std::string help = usageText();
-    for (const char* shown : {"--window", "--terminal", "Alt+Enter", "DISPLAY"})
+    for (const char* shown : {"--window", "--terminal", "--scale-mode", "Alt+Enter", "DISPLAY"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown;
     EXPECT_EQ(help.find("--hold-after-frames"), std::string::npos);
 }

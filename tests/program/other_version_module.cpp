@@ -7,7 +7,7 @@
 
 namespace {
 
-Presenter* openWindow(const ProgramLends&, bool)
+Presenter* openWindow(const ProgramLends&, bool, ScaleMode)
 {
     std::abort();
 }

@@ -29,6 +29,7 @@
 #include "pseudo_terminal.h"
 #include "scene_fixtures.h"
 #include "text/fitted_picture.h"
+#include "scaled_picture.h"
 #include "x_display.h"
 #include "vterm_screen.h"
 
@@ -757,9 +758,10 @@ TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
     }
 }
 
-// The show in a window on a real X server. The screen is small enough that
-// the picture is shown at its own size, so the window can be compared with
-// the screenshot of the same moment pixel for pixel.
+// The show in a window on a real X server. By whole factors, the screen is
+// small enough that the picture is shown at its own size, so the window can
+// be compared with the screenshot of the same moment pixel for pixel; filled,
+// on screens of the common sizes, every pixel is checked against it.
 class Window : public Program {
 protected:
     static constexpr int screenWidth = 800;
@@ -804,16 +806,20 @@ protected:
         return pixels;
     }
 
-    // The show in a window, held at the moment; the window, or 0.
-    unsigned long openHeld(bool ascii)
+    // The show in a window on `screen`, held at the moment, its picture
+    // scaled by whole factors unless `scaleMode` says otherwise (nullptr:
+    // as the program chooses); the window, or 0.
+    unsigned long openHeld(bool ascii, XDisplay& screen = *display, const char* scaleMode = "whole")
     {
-        const Environment environment{{"DISPLAY", display->name().c_str()}, {"WAYLAND_DISPLAY", nullptr}};
+        const Environment environment{{"DISPLAY", screen.name().c_str()}, {"WAYLAND_DISPLAY", nullptr}};
         std::vector<std::string> arguments = {"--window", "--fixed-fps", "60", "--fps", "0",
                                               "--hold-after-frames", heldFrames};
         if (ascii)
             arguments.push_back("ascii");
+        if (scaleMode != nullptr)
+            arguments.insert(arguments.end(), {"--scale-mode", scaleMode});
         show = launch(nullptr, directory, arguments);
-        return display->waitForWindow("Quorvalenti - Alt+Enter please", startMs);
+        return screen.waitForWindow("Quorvalenti - Alt+Enter please", startMs);
     }
 
     // True once the window shows `picture` centred at its own size on black;
@@ -837,9 +843,9 @@ protected:
         return false;
     }
 
-    void typeKeys(const char* keys)
+    void typeKeys(const char* keys, XDisplay& screen = *display)
     {
-        const std::string command = "DISPLAY=" + display->name() + " xdotool key " + keys;
+        const std::string command = "DISPLAY=" + screen.name() + " xdotool key " + keys;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -889,6 +895,42 @@ TEST_F(Window, AltEnterCoversTheScreenAndGivesItBack)
     EXPECT_TRUE(stillRunning(show));
     typeKeys("Escape");
     EXPECT_EQ(exitStatus(show), 0);
+}
+
+// Full screen on the common screens, as the program chooses by default:
+// whole factors would fill 56 %, 59 % and 83 % of the height.
+TEST_F(Window, FullScreenFillsTheHeightWithSharpEdges)
+{
+    const std::vector<std::uint32_t> picture = screenshot(false);
+    ASSERT_EQ(picture.size(), 640u * 600u);
+    const struct {
+        int width;
+        int height;
+        int pictureWidth;
+    } screens[] = {{1920, 1080, 1152}, {1280, 1024, 1092}, {3840, 2160, 2304}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        XDisplay screen(size.width, size.height);
+        ASSERT_TRUE(screen.ready()) << screen.problem();
+        const unsigned long window = openHeld(false, screen, nullptr);
+        ASSERT_NE(window, 0u) << "no window";
+        typeKeys("alt+Return", screen);
+        const WindowGeometry fullScreen{0, 0, size.width, size.height};
+        std::string fault = "the window never covered the screen";
+        for (int waited = 0; waited < endMs && !fault.empty(); waited += 50) {
+            if (screen.geometry(window) == fullScreen) {
+                int width = 0, height = 0;
+                const std::vector<std::uint32_t> pixels = screen.capture(window, width, height);
+                fault = scaledPictureFault(pixels, width, height, picture, (size.width - size.pictureWidth) / 2, 0,
+                                           size.pictureWidth, size.height);
+            }
+            if (!fault.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(fault, "");
+        typeKeys("Escape", screen);
+        EXPECT_EQ(exitStatus(show), 0);
+    }
 }
 
 TEST_F(Window, ClosingTheWindowQuitsWithStatusOne)

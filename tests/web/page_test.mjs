@@ -5,7 +5,12 @@
 //   - Alt+Enter and the button toggle full screen; Escape ends the show on
 //     the end card with the sound stopped;
 //   - at a fixed step, the canvas at a frame equals --screenshot of the same
-//     moment pixel for pixel, in colour and in "ascii".
+//     moment pixel for pixel, in colour and in "ascii";
+//   - at 1280x900 and 1920x1080 the page shows that picture at the full
+//     height: on a screenshot of the page, every pixel inside a picture pixel
+//     is its colour, its centre among them, and a pixel an edge crosses lies
+//     between the colours it crosses; ?scale-mode=whole shows it at its own
+//     size, pixel for pixel.
 //
 //   node page_test.mjs PAGE_DIR NATIVE_PROGRAM_DIR OUT_DIR
 //
@@ -30,6 +35,65 @@ mkdirSync(outDir, { recursive: true });
 const comparedFrame = 720;
 const fps = 60;
 
+// A PNG's pixels as 0xRRGGBB numbers, with its size.
+function pixelsOf(png) {
+  const [width, height] = execFileSync('identify', ['-format', '%w %h', png]).toString().split(' ').map(Number);
+  const rgb = execFileSync('convert', [png, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+  const pixels = new Uint32Array(width * height);
+  for (let i = 0; i < pixels.length; ++i)
+    pixels[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  return { width, height, pixels };
+}
+
+// '' when `shown` holds the 640x600 `picture` scaled to width x height at x,
+// y on black, as the page fills (and the window: tests/support/
+// scaled_picture.cpp); else the first pixel that is not.
+function scaledPictureFault(shown, picture, x, y, width, height) {
+  const reach = (at, size, pictureSize) => {
+    const from = Math.floor(at * pictureSize / size);
+    return { from, crossed: (from + 1) * size < (at + 1) * pictureSize };
+  };
+  const colour = (column, row) => picture.pixels[row * 640 + column];
+  const where = (sx, sy) => `the pixel at ${sx},${sy} is ${shown.pixels[sy * shown.width + sx].toString(16)}`;
+  for (let sy = 0; sy < shown.height; ++sy)
+    for (let sx = 0; sx < shown.width; ++sx) {
+      const got = shown.pixels[sy * shown.width + sx];
+      if (sx < x || sx >= x + width || sy < y || sy >= y + height) {
+        if (got !== 0)
+          return `${where(sx, sy)}, outside the picture, not black`;
+        continue;
+      }
+      const across = reach(sx - x, width, 640), down = reach(sy - y, height, 600);
+      if (!across.crossed && !down.crossed) {
+        if (got !== colour(across.from, down.from))
+          return `${where(sx, sy)}, inside one picture pixel, not its colour`;
+        continue;
+      }
+      const lastColumn = Math.min(across.from + (across.crossed ? 1 : 0), 639);
+      const lastRow = Math.min(down.from + (down.crossed ? 1 : 0), 599);
+      for (let shift = 0; shift < 24; shift += 8) {
+        let low = 255, high = 0;
+        for (let row = down.from; row <= lastRow; ++row)
+          for (let column = across.from; column <= lastColumn; ++column) {
+            const channel = colour(column, row) >> shift & 0xff;
+            low = Math.min(low, channel);
+            high = Math.max(high, channel);
+          }
+        const channel = got >> shift & 0xff;
+        if (channel < low || channel > high)
+          return `${where(sx, sy)}, on an edge, not between the colours it crosses`;
+      }
+    }
+  for (let row = 0; row < 600; ++row)
+    for (let column = 0; column < 640; ++column) {
+      const sx = x + Math.floor((2 * column + 1) * width / 1280);
+      const sy = y + Math.floor((2 * row + 1) * height / 1200);
+      if (shown.pixels[sy * shown.width + sx] !== colour(column, row))
+        return `${where(sx, sy)}, the centre of picture pixel ${column},${row}, not its colour`;
+    }
+  return '';
+}
+
 async function waitForState(page, state, timeout) {
   await page.waitForFunction((s) => document.body.dataset.state === s, { timeout, polling: 20 }, state);
 }
@@ -37,9 +101,9 @@ async function waitForState(page, state, timeout) {
 const { browser, base, close } = await serveToChromium(pageDir, ['--window-size=1400,1300']);
 
 // A fresh page whose console errors and uncaught exceptions are collected.
-async function openPage(query) {
+async function openPage(query, viewport = { width: 1400, height: 1300 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1300 });
+  await page.setViewport(viewport);
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error')
@@ -147,6 +211,28 @@ try {
     }
     check(`${mode}: the canvas equals --screenshot pixel for pixel`, differing === '0', `${differing} pixels differ`);
     check(`${mode}: no console error`, errors.length === 0, errors.join(' | '));
+    await page.close();
+  }
+
+  // The page filled, and by whole factors, against the same --screenshot.
+  const picture = pixelsOf(path.join(outDir, 'screenshot-colour.png'));
+  const views = [
+    { width: 1280, height: 900, query: '', place: [160, 0, 960, 900] },
+    { width: 1920, height: 1080, query: '', place: [384, 0, 1152, 1080] },
+    { width: 1280, height: 900, query: '&scale-mode=whole', place: [320, 150, 640, 600] },
+  ];
+  for (const view of views) {
+    const what = `${view.width}x${view.height}${view.query}`;
+    const { page, errors } = await openPage(`?fixed-fps=${fps}&stop-at=${comparedFrame}${view.query}`, view);
+    await waitForState(page, 'ready', 30000);
+    await page.click('#colour');
+    await waitForState(page, 'stopped', 120000);
+    await page.waitForFunction(() => document.body.dataset.idle !== undefined, { timeout: 5000 }).catch(() => {});
+    const shot = path.join(outDir, `page-${what.replace(/[&=]/g, '-')}.png`);
+    await page.screenshot({ path: shot });
+    const fault = scaledPictureFault(pixelsOf(shot), picture, ...view.place);
+    check(`${what}: the page shows the picture at ${view.place[2]}x${view.place[3]}, sharp`, fault === '', fault);
+    check(`${what}: no console error`, errors.length === 0, errors.join(' | '));
     await page.close();
   }
 } catch (error) {

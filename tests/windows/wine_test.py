@@ -374,7 +374,9 @@ def case_window():
     try:
         picture = os.path.join(WORK, "window-moment.png")
         native(["--screenshot", "2.5", picture])
-        show = subprocess.Popen(["wine", EXE, "--window"] + HELD, cwd=os.path.dirname(EXE), env=env,
+        # By whole factors the picture is at its own size on this screen, so
+        # it can be compared with --screenshot's pixel for pixel.
+        show = subprocess.Popen(["wine", EXE, "--window", "--scale-mode", "whole"] + HELD, cwd=os.path.dirname(EXE), env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         window = None
         end = time.monotonic() + 120

@@ -42,13 +42,14 @@
 
 #include "platform/recording/video_recording.h"
 #include "platform/sound/audio_output.h"
+#include "platform/surfaces/picture_place.h"
 #include "platform/surfaces/presenter.h"
 
 // Program and module share C++ classes (Presenter, Recording, std::string),
 // so both must come from the same sources and the same compiler: this
 // number tells a module left over from another build. It goes up whenever
 // anything on this page, or any class or struct it names, changes.
-constexpr int moduleVersion = 2;
+constexpr int moduleVersion = 3;
 
 // What the program lends a module, for the process's life. Each table's
 // functions that make something are handed it.
@@ -73,8 +74,8 @@ struct ModuleRow {
 struct WindowModule {
     int version;
     // A window presenter; with `syncToRefresh`, showing a frame waits for
-    // the display's refresh.
-    Presenter* (*openWindow)(const ProgramLends& lent, bool syncToRefresh);
+    // the display's refresh; `scaleMode` says how the picture fills it.
+    Presenter* (*openWindow)(const ProgramLends& lent, bool syncToRefresh, ScaleMode scaleMode);
 };
 constexpr ModuleRow<WindowModule> windowModule = {"quorvalenti-window", "quorvalentiWindow"};
 

@@ -32,14 +32,14 @@ const Table* openModule(const ModuleRow<Table>& row, std::string& problem)
 
 }  // namespace
 
-std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem)
+std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, ScaleMode scaleMode, std::string& problem)
 {
     const WindowModule* module = openModule(windowModule, problem);
     if (!module) {
         problem = "cannot open a window: " + problem;
         return nullptr;
     }
-    return std::unique_ptr<Presenter>(module->openWindow(lent, syncToRefresh));
+    return std::unique_ptr<Presenter>(module->openWindow(lent, syncToRefresh, scaleMode));
 }
 
 std::unique_ptr<VideoRecording> openVideoRecorder(const VideoSetup& setup, std::string& problem)

@@ -10,14 +10,16 @@
 #include <string>
 
 #include "platform/recording/video_recording.h"
+#include "platform/surfaces/picture_place.h"
 #include "platform/surfaces/presenter.h"
 
 // True when the environment names a display a window could open on.
 bool displayAvailable();
 
 // The show in a window (window_presenter.h); with `syncToRefresh`, showing
-// a frame waits for the display's refresh.
-std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem);
+// a frame waits for the display's refresh; `scaleMode` says how the picture
+// fills the window.
+std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, ScaleMode scaleMode, std::string& problem);
 
 // A video recorder (video_recording.h).
 std::unique_ptr<VideoRecording> openVideoRecorder(const VideoSetup& setup, std::string& problem);

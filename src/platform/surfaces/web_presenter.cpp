@@ -35,9 +35,11 @@ EM_JS(void, bindCanvas, (const std::uint8_t* pixels, int width, int height, cons
     document.title = UTF8ToString(title);
 });
 
-// Puts rows top..bottom-1 of the picture on the canvas.
+// Puts rows top..bottom-1 of the picture on the canvas, which the page
+// then shows at its own size.
 EM_JS(void, showRows, (int top, int bottom), {
     Module.screen.context.putImageData(Module.screen.image, 0, 0, 0, top, Module.screen.image.width, bottom - top);
+    Module.page.pictureChanged();
 });
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 namespace {
 
-Presenter* openWindow(const ProgramLends& lent, bool syncToRefresh)
+Presenter* openWindow(const ProgramLends& lent, bool syncToRefresh, ScaleMode scaleMode)
 {
-    return new WindowPresenter(syncToRefresh, lent.quitRequested);
+    return new WindowPresenter(syncToRefresh, scaleMode, lent.quitRequested);
 }
 
 }  // namespace

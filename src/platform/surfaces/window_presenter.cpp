@@ -18,17 +18,6 @@ namespace {
 
 constexpr int picturePitch = cellPictureWidth * 4;
 
-// Where the picture goes in an output of `width` x `height` pixels: the
-// largest whole multiple of its size that fits, centred. An output smaller
-// than the picture shows its middle at its own size.
-SDL_Rect placePicture(int width, int height)
-{
-    const int scale = std::max(1, std::min(width / cellPictureWidth, height / cellPictureHeight));
-    const int w = cellPictureWidth * scale;
-    const int h = cellPictureHeight * scale;
-    return {(width - w) / 2, (height - h) / 2, w, h};
-}
-
 // True for an OpenGL renderer whose pixels the CPU draws after all (Mesa's
 // rasterisers, on a machine without a GPU or under Xvfb): there it costs
 // several times what SDL's own software renderer does, for the same picture.
@@ -49,6 +38,16 @@ bool drawnByCpu(SDL_Renderer* renderer)
     return false;
 }
 
+// A texture enlarged as far as a picture barely larger than its own size
+// asks costs much memory for a little: beyond what keeps one blended pixel
+// per edge, at most four times.
+int enlargementOnGpu(const PicturePlace& place)
+{
+    const int least = std::max((place.width + cellPictureWidth - 1) / cellPictureWidth,
+                               (place.height + cellPictureHeight - 1) / cellPictureHeight);
+    return std::max(least, std::min(place.enlargement, 4));
+}
+
 bool isAltEnter(const SDL_KeyboardEvent& key)
 {
     return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
@@ -60,8 +59,8 @@ constexpr auto quitGrace = std::chrono::seconds(1);
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(bool syncToRefresh, bool (*quitSignalled)())
-    : syncRequested(syncToRefresh), quitRequested(quitSignalled)
+WindowPresenter::WindowPresenter(bool syncToRefresh, ScaleMode scaling, bool (*quitSignalled)())
+    : syncRequested(syncToRefresh), scaleMode(scaling), quitRequested(quitSignalled)
 {
 }
 
@@ -120,6 +119,9 @@ bool WindowPresenter::setUp(void (*)(const std::string&))
     // (a window surface has none): it is paced like a terminal.
     vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // Where the CPU draws, scaling straight to the screen's size costs less
+    // than half of enlarging and filtering as a GPU does it.
+    scaledOnCpu = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cellPictureWidth,
                                 cellPictureHeight);
     if (texture == nullptr)
@@ -167,6 +169,8 @@ bool WindowPresenter::present(const CellGrid& cells, const FrameBuffer&)
                                (changed.last - changed.first + 1) * glyphHeight};
         if (SDL_UpdateTexture(texture, &band, pixels + band.y * picturePitch, picturePitch) != 0)
             return fail("cannot draw in the window");
+        staleFrom = std::min(staleFrom, band.y);
+        staleTo = std::max(staleTo, band.y + band.h);
     }
     // Drawn every frame even when no cell changed: the window's buffers may
     // catch up with a new window size a frame or two after the event that
@@ -180,12 +184,81 @@ bool WindowPresenter::draw()
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
         return fail("cannot draw in the window");
-    const SDL_Rect place = placePicture(width, height);
+    PicturePlace place = placePicture(width, height, scaleMode);
+    SDL_Texture* source = texture;
+    if (place.width != cellPictureWidth * place.enlargement || place.height != cellPictureHeight * place.enlargement) {
+        source = scaledPicture(place);
+        // A renderer that cannot draw into a texture still has whole factors.
+        if (source == nullptr) {
+            place = placePicture(width, height, ScaleMode::whole);
+            source = texture;
+        }
+    }
+    const SDL_Rect to = {place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, &place) != 0)
+    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, source, nullptr, &to) != 0)
         return fail("cannot draw in the window");
     SDL_RenderPresent(renderer);
     return true;
+}
+
+SDL_Texture* WindowPresenter::scaledPicture(const PicturePlace& place)
+{
+    if (scaled == nullptr || place.width != scaledFor.width || place.height != scaledFor.height ||
+        place.enlargement != scaledFor.enlargement) {
+        if (scaled != nullptr)
+            SDL_DestroyTexture(scaled);
+        scaledFor = place;
+        if (scaledOnCpu) {
+            scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, place.width,
+                                       place.height);
+            scaler.resize(place);
+        } else {
+            scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                       cellPictureWidth * enlargementOnGpu(place),
+                                       cellPictureHeight * enlargementOnGpu(place));
+            // Brought down to the window's size, it blends only where a
+            // picture pixel's edge falls inside a screen pixel.
+            if (scaled != nullptr)
+                SDL_SetTextureScaleMode(scaled, SDL_ScaleModeLinear);
+        }
+        if (scaled == nullptr)
+            return nullptr;
+        staleFrom = 0;
+        staleTo = cellPictureHeight;
+    }
+    if (staleFrom < staleTo && !(scaledOnCpu ? scaleOnCpu() : enlargeOnGpu()))
+        return nullptr;
+    staleFrom = cellPictureHeight;
+    staleTo = 0;
+    return scaled;
+}
+
+bool WindowPresenter::scaleOnCpu()
+{
+    const std::pair<int, int> rows = scaler.screenRows(staleFrom, staleTo);
+    const SDL_Rect band = {0, rows.first, scaledFor.width, rows.second - rows.first};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (band.h == 0)
+        return true;
+    if (SDL_LockTexture(scaled, &band, &pixels, &pitch) != 0)
+        return false;
+    scaler.scaleRows(picture.get(), rows, static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(scaled);
+    return true;
+}
+
+bool WindowPresenter::enlargeOnGpu()
+{
+    const int factor = enlargementOnGpu(scaledFor);
+    const SDL_Rect band = {0, staleFrom, cellPictureWidth, staleTo - staleFrom};
+    const SDL_Rect enlargedBand = {0, band.y * factor, band.w * factor, band.h * factor};
+    if (SDL_SetRenderTarget(renderer, scaled) != 0)
+        return false;
+    const bool copied = SDL_RenderCopy(renderer, texture, &band, &enlargedBand) == 0;
+    SDL_SetRenderTarget(renderer, nullptr);
+    return copied;
 }
 
 void WindowPresenter::toggleFullScreen()
@@ -216,6 +289,11 @@ PresenterInput WindowPresenter::poll()
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 quit = true;
             break;
+        case SDL_RENDER_TARGETS_RESET:
+            // Some renderers lose what was drawn into textures.
+            staleFrom = 0;
+            staleTo = cellPictureHeight;
+            break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE)
                 escape = true;
@@ -238,17 +316,21 @@ void WindowPresenter::shutDown()
     // again, or closing the connection, only draws more errors, reported
     // by a handler that is no longer ours. The process is ending anyway.
     if (displayLost()) {
+        scaled = nullptr;
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
         videoStarted = false;
     }
+    if (scaled != nullptr)
+        SDL_DestroyTexture(scaled);
     if (texture != nullptr)
         SDL_DestroyTexture(texture);
     if (renderer != nullptr)
         SDL_DestroyRenderer(renderer);
     if (window != nullptr)
         SDL_DestroyWindow(window);
+    scaled = nullptr;
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;

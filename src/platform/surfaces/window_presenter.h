@@ -1,6 +1,6 @@
 // The show in a window of its own, through SDL video: every cell painted
 // with the console font and colours into a 640x600 picture, which is scaled
-// by the largest whole factor that fits and centred on black. Escape ends
+// as picture_place.h says and centred on black. Escape ends
 // the show, Alt+Enter toggles full screen, closing the window quits.
 // It lives in a module with SDL behind it, which the program opens only for
 // a window (modules.h); the window tests link it directly.
@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/surfaces/picture_place.h"
 #include "platform/surfaces/presenter.h"
+#include "platform/surfaces/sharp_scaler.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -24,7 +26,7 @@ public:
     // refresh (or SDL's stand-in for it); without, it never waits.
     // `quitRequested` tells of a quit signal (keyboard.h's, lent to the
     // module by the program).
-    WindowPresenter(bool syncToRefresh, bool (*quitRequested)());
+    WindowPresenter(bool syncToRefresh, ScaleMode scaleMode, bool (*quitRequested)());
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -40,6 +42,11 @@ public:
 private:
     bool fail(const std::string& what);
     bool draw();
+    // The picture scaled for `place`, made again where it changed; null
+    // when the renderer cannot make it.
+    SDL_Texture* scaledPicture(const PicturePlace& place);
+    bool scaleOnCpu();
+    bool enlargeOnGpu();
     void toggleFullScreen();
     // Once a quit signal has come, gives the show a second to give the
     // window back, then ends the process: a display that stopped answering
@@ -49,8 +56,20 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // Where the picture is not drawn by a whole factor: a software renderer
+    // gets it at its size on the screen, made by `scaler`; another renderer
+    // enlarges it with nearest neighbour into a texture, which it brings
+    // down with linear filtering.
+    bool scaledOnCpu = false;
+    SharpScaler scaler;
+    SDL_Texture* scaled = nullptr;
+    PicturePlace scaledFor{};
+    // The picture rows that changed since `scaled` was made.
+    int staleFrom = 0;
+    int staleTo = 0;
     bool videoStarted = false;
     bool syncRequested;
+    ScaleMode scaleMode;
     bool (*quitRequested)();
     bool vsync = false;
     bool maximisedBeforeFullScreen = false;
