@@ -1,8 +1,11 @@
 #include "program/startup.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "platform/modules/modules.h"
 #include "platform/recording/recording_file.h"
 #include "platform/process_signals.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sound/song_player.h"
 #include "platform/surfaces/frame_pacer.h"
 #include "platform/terminal/console.h"
@@ -31,9 +35,27 @@ bool afterScene()
     return true;
 }
 
-// False when the show or the sound cannot be loaded (it has been said why),
-// or a quit was asked for; the terminal's screen is not touched yet then.
-bool loadAll(const Options& options, CellMode mode)
+// Waits for the song's thread to be done. The sound card may be waiting on
+// a sound server that does not answer: a quit asked for meanwhile, or
+// Escape on the terminal, makes it give up at once. True after Escape.
+bool waitForSound(const std::atomic<bool>& soundDone, bool keysAreOurs)
+{
+    constexpr auto glance = std::chrono::milliseconds(20);
+    while (!soundDone.load()) {
+        const bool escaped = keysAreOurs && escapePressed();
+        if (escaped || quitRequested()) {
+            abandonCardOpening();
+            return escaped;
+        }
+        waitForKey(PaceClock::now() + glance);
+    }
+    return false;
+}
+
+// The exit status when the show cannot be loaded (it has been said why) or a
+// quit was asked for meanwhile, the terminal's screen not touched yet; none
+// when all is ready.
+std::optional<int> loadAll(const Options& options, CellMode mode)
 {
     // A video keeps the song's sound; a terminal recording has none.
     RecordingFormat format = RecordingFormat::cast;
@@ -49,29 +71,36 @@ bool loadAll(const Options& options, CellMode mode)
     // started yet. The thread takes no signals, which belong to the frame
     // thread.
     SoundStart sound;
+    std::atomic<bool> soundDone{false};
     std::jthread song;
     {
         const SignalsBlocked quiet;
-        song = std::jthread([&sound, &soundSetup] { sound = startSound(soundSetup); });
+        song = std::jthread([&sound, &soundSetup, &soundDone] {
+            sound = startSound(soundSetup);
+            soundDone.store(true);
+        });
     }
     std::string problem;
     const bool loaded = loadShow(mode, problem, afterScene);
+    const bool escaped = waitForSound(soundDone, loaded && options.surface == Surface::terminal);
     song.join();
     if (!loaded) {
         if (!problem.empty())
             say(problem);
         shutdownSound();
-        return false;
+        return 1;
+    }
+    if (escaped || quitRequested()) {
+        shutdownSound();
+        return escaped ? 0 : 1;
     }
     if (!sound.notice.empty())
         say(sound.notice);
     if (!sound) {
         say(sound.problem);
-        return false;
+        return 1;
     }
-    if (quitRequested())
-        return false;
-    return true;
+    return std::nullopt;
 }
 
 // The exit status: 0 after Escape or the end of the show, 1 on a quit request.
@@ -194,10 +223,10 @@ int runOrThrow(const Options& given)
 
     const CellMode mode = options.ascii ? CellMode::ascii : CellMode::colour;
     beginLoading();
-    if (!loadAll(options, mode)) {
+    if (const std::optional<int> ended = loadAll(options, mode)) {
         restoreConsole();
         endLoadingLine();
-        return 1;
+        return *ended;
     }
 
     if (!headless) {
