@@ -1,14 +1,19 @@
 #include "program/startup.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "core/data_files.h"
 
 #include "platform/modules/modules.h"
 #include "platform/recording/recording_file.h"
@@ -22,6 +27,7 @@
 #include "program/headless.h"
 #include "program/messages.h"
 #include "program/show_session.h"
+#include "scenes/mesh_scene.h"
 #include "text/converters.h"
 
 namespace {
@@ -188,9 +194,29 @@ std::string findSurface(Options& options)
     return "the show needs a terminal or a display, and this process has neither";
 }
 
+// Why the terminal should get no colours unless asked (NO_COLOR, the
+// common wish, or a TERM that has none: a monochrome variant, a vt100 and
+// its kin), or "".
+std::string colourless()
+{
+    if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour)
+        return "NO_COLOR is set";
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term ? term : "";
+    const bool vtFamily = name.size() > 2 && name.starts_with("vt") && std::isdigit(static_cast<unsigned char>(name[2]));
+    if (vtFamily || name.ends_with("-mono") || name.ends_with("-m"))
+        return "this terminal (TERM=" + std::string(name) + ") shows no colours";
+    return {};
+}
+
 int runOrThrow(const Options& given)
 {
     Options options = given;
+    // Started from the wrong folder: nothing is loaded without them.
+    if (const std::string missing = missingDataFiles({songFileName, meshFileName}); !missing.empty()) {
+        say(missing);
+        return 1;
+    }
     // The headless runs never touch a terminal or a window.
     const bool headless = options.bench || options.screenshotSeconds >= 0.0 || !options.recordFile.empty();
     // Checked before loading, so nothing is loaded for a show that has
@@ -200,6 +226,12 @@ int runOrThrow(const Options& given)
         if (!missing.empty()) {
             say(missing);
             return 1;
+        }
+    }
+    if (!headless && options.surface == Surface::terminal && !options.ascii && !options.colour) {
+        if (const std::string reason = colourless(); !reason.empty()) {
+            say(reason + ": the show plays in ascii (\"colour\" asks for colours)");
+            options.ascii = true;
         }
     }
     // The window's module is opened before loading too: without it the

@@ -115,6 +115,37 @@ TEST(HeadlessOptions, Record)
     }
 }
 
+// Each way of running the show (the headless runs, a window, this terminal)
+// excludes the others, and ascii excludes colour: refused in one line,
+// naming both, rather than one silently dropped.
+TEST(HeadlessOptions, ModesExcludeEachOther)
+{
+    const struct {
+        std::vector<const char*> words;
+        const char* problem;  // "" when accepted
+    } cases[] = {
+        {{"q", "--screenshot", "3", "a.png", "--bench"}, "--bench and --screenshot exclude each other"},
+        {{"q", "--record", "a.mp4", "--screenshot", "3", "a.png"}, "--screenshot and --record exclude each other"},
+        {{"q", "--window", "--bench"}, "--bench and --window exclude each other"},
+        {{"q", "--terminal", "--record", "a.cast"}, "--record and --terminal exclude each other"},
+        {{"q", "--record=a.webm", "--window"}, "--record and --window exclude each other"},
+        {{"q", "ascii", "--fps", "30", "colour"}, "ascii and colour exclude each other"},
+        {{"q", "--bench", "--bench"}, ""},
+        {{"q", "colour", "--window"}, ""},
+        {{"q", "ascii", "--record", "a.cast"}, ""},
+    };
+    for (const auto& line : cases) {
+        std::string trace;
+        for (const char* word : line.words)
+            trace += std::string(word) + " ";
+        SCOPED_TRACE(trace);
+        Options options;
+        std::string problem;
+        EXPECT_EQ(parseOptions(line.words, options, problem), *line.problem == '\0');
+        EXPECT_EQ(problem, line.problem);
+    }
+}
+
 TEST(HeadlessOptions, HelpListsThem)
 {
     const std::string usage = usageText();

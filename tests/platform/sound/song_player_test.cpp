@@ -67,9 +67,9 @@ TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 }
 
 // The whole program, on a terminal of its own, in a directory with the mesh
-// (loaded before the song) but without the song: the loading output, then
-// status 1; the reason goes to stderr.
-TEST_F(MusicLoading, ProgramWithoutTheSongStopsAfterLoadingWithStatusOne)
+// but without the song: status 1 before anything is loaded; the reason,
+// naming every place looked in, goes to stderr.
+TEST_F(MusicLoading, ProgramWithoutTheSongStopsBeforeLoadingWithStatusOne)
 {
     if (songInstalled())
         GTEST_SKIP() << "an installed song would be played";
@@ -115,9 +115,9 @@ TEST_F(MusicLoading, ProgramWithoutTheSongStopsAfterLoadingWithStatusOne)
     close(terminal);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(stdoutText, "\nQuorvalenti by Hexmoira\n\nloading\n.......");
-    EXPECT_NE(stderrText.find("quorvalenti: cannot play VORNIK.IT: not in the working directory"), std::string::npos)
-        << stderrText;
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_EQ(stderrText, "quorvalenti: cannot find VORNIK.IT: looked in the working directory (" +
+                              std::filesystem::canonical(dir.path).string() + ") and " QUORVALENTI_DATA_DIR "\n");
 }
 
 // ---- outputs
