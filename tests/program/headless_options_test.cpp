@@ -8,6 +8,14 @@
 
 namespace {
 
+std::string joined(const std::vector<const char*>& words)
+{
+    std::string line;
+    for (const char* word : words)
+        line += std::string(word) + " ";
+    return line;
+}
+
 struct CommandLine {
     std::vector<const char*> words;
     bool accepted;
@@ -38,10 +46,7 @@ TEST(HeadlessOptions, BenchAndScreenshot)
         {{"q", "--screenshot", "3600.5", "a.png"}, false, false, -1.0, "", 0, "3600.5"},
     };
     for (const CommandLine& line : cases) {
-        std::string trace;
-        for (const char* word : line.words)
-            trace += std::string(word) + " ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(joined(line.words));
         Options options;
         std::string problem;
         ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
@@ -93,10 +98,7 @@ TEST(HeadlessOptions, Record)
         {{"q", "--record", "a.cast", "--fast"}, false, "", 0, 0, 0, false, ".cast"},
     };
     for (const RecordLine& line : cases) {
-        std::string trace;
-        for (const char* word : line.words)
-            trace += std::string(word) + " ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(joined(line.words));
         Options options;
         std::string problem;
         ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
@@ -135,10 +137,7 @@ TEST(HeadlessOptions, ModesExcludeEachOther)
         {{"q", "ascii", "--record", "a.cast"}, ""},
     };
     for (const auto& line : cases) {
-        std::string trace;
-        for (const char* word : line.words)
-            trace += std::string(word) + " ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(joined(line.words));
         Options options;
         std::string problem;
         EXPECT_EQ(parseOptions(line.words, options, problem), *line.problem == '\0');

@@ -742,6 +742,25 @@ TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
     }
 }
 
+// A way the user ends the show, and the exit status it gives.
+struct Ending {
+    const char* what;
+    int signal;       // sent to the show, or 0 to type `key`
+    const char* key;
+    int status;
+};
+constexpr Ending sigterm{"SIGTERM", SIGTERM, "", 1};
+constexpr Ending ctrlC{"Ctrl-C", 0, "\x03", 1};
+constexpr Ending escape{"Escape", 0, "\x1b", 0};
+
+void endBy(const Ending& ending, pid_t show, PseudoTerminal& pty)
+{
+    if (ending.signal)
+        kill(show, ending.signal);
+    else
+        pty.type(ending.key);
+}
+
 // A sound server that freezes mid-show holds neither the show nor its end:
 // keys and signals end it as ever.
 TEST_F(Program, AFrozenSoundServerNeverHoldsTheEnd)
@@ -749,17 +768,7 @@ TEST_F(Program, AFrozenSoundServerNeverHoldsTheEnd)
     PrivateSoundServer server;
     ASSERT_TRUE(server.ready()) << server.problem();
     const Environment environment{{"PULSE_SERVER", server.address().c_str()}, {"SDL_AUDIODRIVER", nullptr}};
-    const struct {
-        const char* what;
-        int signal;  // or 0 to type the key
-        const char* key;
-        int status;
-    } cases[] = {
-        {"SIGTERM", SIGTERM, "", 1},
-        {"Ctrl-C", 0, "\x03", 1},
-        {"Escape", 0, "\x1b", 0},
-    };
-    for (const auto& ending : cases) {
+    for (const Ending& ending : {sigterm, ctrlC, escape}) {
         SCOPED_TRACE(ending.what);
         PseudoTerminal pty(80, 50);
         const pid_t show = launch(&pty, directory, {});
@@ -768,10 +777,7 @@ TEST_F(Program, AFrozenSoundServerNeverHoldsTheEnd)
         server.freeze();
         // Past the moment the show stops waiting for the server.
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (ending.signal)
-            kill(show, ending.signal);
-        else
-            pty.type(ending.key);
+        endBy(ending, show, pty);
         EXPECT_EQ(exitStatus(show), ending.status);
         EXPECT_EQ(readFile(directory.stderrFile()), "");
         server.thaw();
@@ -794,15 +800,7 @@ TEST_F(Program, ASoundServerThatNeverAnswersIsNamedAndAQuitEndsTheWait)
         EXPECT_EQ(readFile(directory.stderrFile()), "quorvalenti: no sound card (the sound server " + server.address() +
                                                         " did not answer within 2 s); the song plays silently\n");
     }
-    const struct {
-        const char* what;
-        int signal;  // or 0 to type Escape
-        int status;
-    } cases[] = {
-        {"SIGTERM", SIGTERM, 1},
-        {"Escape", 0, 0},
-    };
-    for (const auto& ending : cases) {
+    for (const Ending& ending : {sigterm, escape}) {
         SCOPED_TRACE(ending.what);
         PseudoTerminal pty(80, 50);
         const auto started = std::chrono::steady_clock::now();
@@ -815,10 +813,7 @@ TEST_F(Program, ASoundServerThatNeverAnswersIsNamedAndAQuitEndsTheWait)
             exitStatus(show);
             continue;
         }
-        if (ending.signal)
-            kill(show, ending.signal);
-        else
-            pty.type("\x1b");
+        endBy(ending, show, pty);
         // Before the server is given up: no line about it, no frame.
         EXPECT_EQ(exitStatus(show, 1500), ending.status);
         EXPECT_EQ(readFile(directory.stderrFile()), "");

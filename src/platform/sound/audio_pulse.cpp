@@ -171,7 +171,8 @@ void play()
     std::optional<AudioClock::time_point> silentNext;
     while (phase.load() == Phase::playing) {
         const bool lost = gone();
-        if (!lost && pulse.room(stream) >= blockBytes) {
+        const std::size_t room = lost ? 0 : pulse.room(stream);
+        if (room >= blockBytes && room != static_cast<std::size_t>(-1)) {
             pa_usec_t reported = 0;
             int negative = 0;
             const AudioClock::time_point stamp = AudioClock::now();
@@ -312,12 +313,7 @@ bool openPulse(AudioRenderFn render, std::string& reason)
     std::string server;
     if (!loadPulse(reason) || !findServer(server, reason))
         return false;
-    bool connected = false;
-    {
-        const SignalsBlocked quiet;  // in case libpulse starts a thread of its own
-        connected = connectStream(server, reason);
-    }
-    if (!connected) {
+    if (!connectStream(server, reason)) {
         closePulse();
         return false;
     }

@@ -1,7 +1,5 @@
 // The sound card through a sound server that stops answering, or never
 // does: the song goes on, and nothing waits on the server for long.
-#include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -37,17 +35,6 @@ Played playFor(double seconds)
         played.wallTicks = std::chrono::duration<double>(steady_clock::now() - start).count() * 20;
     }
     return played;
-}
-
-bool sdlAudioRunning()
-{
-    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!sdl)
-        return false;
-    const auto wasInit = reinterpret_cast<decltype(&SDL_WasInit)>(dlsym(sdl, "SDL_WasInit"));
-    const bool running = wasInit && wasInit(SDL_INIT_AUDIO) != 0;
-    dlclose(sdl);
-    return running;
 }
 
 // The server the card's output finds: PULSE_SERVER, or the user's socket

@@ -1,7 +1,5 @@
 #include "platform/sound/song_player.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -20,19 +18,6 @@
 namespace {
 
 using std::chrono::steady_clock;
-
-// Whether SDL's audio is running in this process, asked of the SDL that the
-// card's output loads at run time: the test links no SDL of its own.
-bool sdlAudioRunning()
-{
-    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!sdl)
-        return false;
-    const auto wasInit = reinterpret_cast<decltype(&SDL_WasInit)>(dlsym(sdl, "SDL_WasInit"));
-    const bool running = wasInit && wasInit(SDL_INIT_AUDIO) != 0;
-    dlclose(sdl);
-    return running;
-}
 
 using MusicLoading = SoundSession;
 
