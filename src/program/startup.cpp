@@ -47,8 +47,11 @@ bool afterScene()
 bool waitForSound(const std::atomic<bool>& soundDone, bool keysAreOurs)
 {
     constexpr auto glance = std::chrono::milliseconds(20);
+    // Keys typed while the show loads are the show's; only a wait longer
+    // than the song's own start takes them.
+    const PaceClock::time_point keysTaken = PaceClock::now() + std::chrono::milliseconds(250);
     while (!soundDone.load()) {
-        const bool escaped = keysAreOurs && escapePressed();
+        const bool escaped = keysAreOurs && PaceClock::now() >= keysTaken && escapePressed();
         if (escaped || quitRequested()) {
             abandonCardOpening();
             return escaped;
