@@ -23,6 +23,21 @@ std::string dataFilePath(const char* name, const std::string& installedDirectory
     return name;
 }
 
+std::string missingDataFiles(std::initializer_list<const char*> names)
+{
+    std::string missing;
+    for (const char* name : names)
+        if (access(dataFilePath(name).c_str(), F_OK) != 0)
+            missing += (missing.empty() ? "" : " and ") + std::string(name);
+    if (missing.empty())
+        return {};
+    char here[4096];
+    std::string places = std::string("the working directory (") + (getcwd(here, sizeof here) ? here : ".") + ")";
+    if (*installedDataDirectory())
+        places += std::string(" and ") + installedDataDirectory();
+    return "cannot find " + missing + ": looked in " + places;
+}
+
 std::string fileTooLarge(std::size_t limit)
 {
     return "it is larger than the " + std::to_string(limit >> 20) + " MB allowed";

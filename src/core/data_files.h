@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ std::string dataFilePath(const char* name, const std::string& installedDirectory
 
 // Where the installed program keeps its data files.
 const char* installedDataDirectory();
+
+// One line naming those of `names` that are in no place dataFilePath looks
+// in, and every place it looked; "" when all are there.
+std::string missingDataFiles(std::initializer_list<const char*> names);
 
 // A regular file open for reading; closed with the object.
 class DataFile {

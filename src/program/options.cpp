@@ -256,11 +256,32 @@ bool recordingOptionsAgree(std::span<const char* const> words, const Options& op
     return true;
 }
 
-// An option, or the mode word, where a value should stand: the value was
+// Each runs the show in a way of its own, or shows it somewhere of its own:
+// only one can be had at a time.
+bool modesAgree(std::span<const char* const> words, const Options& options, std::string& problem)
+{
+    if (options.ascii && options.colour) {
+        problem = "ascii and colour exclude each other";
+        return false;
+    }
+    std::string_view first;
+    for (const std::string_view name : {"--bench", "--screenshot", "--record", "--window", "--terminal"}) {
+        if (!given(words, name))
+            continue;
+        if (!first.empty()) {
+            problem = std::string(first) + " and " + std::string(name) + " exclude each other";
+            return false;
+        }
+        first = name;
+    }
+    return true;
+}
+
+// An option, or a mode word, where a value should stand: the value was
 // most likely forgotten, and taking the word would hide that.
 bool notAValue(std::string_view word)
 {
-    return word.starts_with("--") || word == "ascii";
+    return word.starts_with("--") || word == "ascii" || word == "colour";
 }
 
 std::string usageOf(const OptionRow& row)
@@ -276,11 +297,15 @@ std::string usageOf(const OptionRow& row)
 
 bool parseOptions(std::span<const char* const> words, Options& options, std::string& problem)
 {
-    options.ascii = std::ranges::any_of(words, [](const char* word) { return std::strcmp(word, "ascii") == 0; });
+    const auto anyWord = [words](const char* mode) {
+        return std::ranges::any_of(words, [mode](const char* word) { return std::strcmp(word, mode) == 0; });
+    };
+    options.ascii = anyWord("ascii");
+    options.colour = anyWord("colour");
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string_view word = words[i];
         if (!word.starts_with("--"))
-            continue;  // "ascii" and any other plain word
+            continue;  // "ascii", "colour" and any other plain word
 
         // "--fps 30" and "--fps=30" both work.
         const std::size_t equals = word.find('=');
@@ -330,19 +355,21 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
             row->applySecond(options, words[++i]);
         }
     }
-    return recordingOptionsAgree(words, options, problem);
+    return modesAgree(words, options, problem) && recordingOptionsAgree(words, options, problem);
 }
 
 std::string usageText()
 {
     std::string text =
-        "usage: quorvalenti [ascii] [options]\n"
+        "usage: quorvalenti [ascii | colour] [options]\n"
         "\n"
         "Plays the demo in this terminal (UTF-8; 80x50 cells show its full look, a\n"
         "smaller terminal the whole picture fitted into its cells) or, started without\n"
         "one, in a window on the desktop (DISPLAY or WAYLAND_DISPLAY).\n"
         "\n"
-        "  ascii             grey ASCII characters instead of coloured shades\n";
+        "  ascii             grey ASCII characters instead of coloured shades (the\n"
+        "                    default where NO_COLOR is set or the terminal has no colours)\n"
+        "  colour            coloured shades even there\n";
     for (const OptionRow& row : optionRows) {
         if (row.help == nullptr)
             continue;

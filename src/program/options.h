@@ -1,6 +1,7 @@
 // The command line. The show's own word is "ascii" (grey glyphs instead of
-// coloured shades); any other plain word is ignored. Options of this port
-// begin with "--" and never change the show's frames.
+// coloured shades), and "colour" asks for the shades where the terminal
+// seems to have no colours; any other plain word is ignored. Options of this
+// port begin with "--" and never change the show's frames.
 #pragma once
 
 #include <span>
@@ -20,6 +21,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool ascii = false;    // the word "ascii" anywhere, the program's name included
+    bool colour = false;   // the word "colour" anywhere: coloured shades, whatever the terminal seems to be
     int fps = 60;          // frames presented per second at most; 0 runs them back to back
     bool fpsGiven = false; // --fps was on the command line: it paces even a display that has a refresh
     Surface surface = Surface::automatic;

@@ -1,15 +1,24 @@
 #include "program/startup.h"
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "core/data_files.h"
 
 #include "platform/modules/modules.h"
 #include "platform/recording/recording_file.h"
 #include "platform/process_signals.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sound/song_player.h"
 #include "platform/surfaces/frame_pacer.h"
 #include "platform/terminal/console.h"
@@ -18,6 +27,7 @@
 #include "program/headless.h"
 #include "program/messages.h"
 #include "program/show_session.h"
+#include "scenes/mesh_scene.h"
 #include "text/converters.h"
 
 namespace {
@@ -31,9 +41,30 @@ bool afterScene()
     return true;
 }
 
-// False when the show or the sound cannot be loaded (it has been said why),
-// or a quit was asked for; the terminal's screen is not touched yet then.
-bool loadAll(const Options& options, CellMode mode)
+// Waits for the song's thread to be done. The sound card may be waiting on
+// a sound server that does not answer: a quit asked for meanwhile, or
+// Escape on the terminal, makes it give up at once. True after Escape.
+bool waitForSound(const std::atomic<bool>& soundDone, bool keysAreOurs)
+{
+    constexpr auto glance = std::chrono::milliseconds(20);
+    // Keys typed while the show loads are the show's; only a wait longer
+    // than the song's own start takes them.
+    const PaceClock::time_point keysTaken = PaceClock::now() + std::chrono::milliseconds(250);
+    while (!soundDone.load()) {
+        const bool escaped = keysAreOurs && PaceClock::now() >= keysTaken && escapePressed();
+        if (escaped || quitRequested()) {
+            abandonCardOpening();
+            return escaped;
+        }
+        waitForKey(PaceClock::now() + glance);
+    }
+    return false;
+}
+
+// The exit status when the show cannot be loaded (it has been said why) or a
+// quit was asked for meanwhile, the terminal's screen not touched yet; none
+// when all is ready.
+std::optional<int> loadAll(const Options& options, CellMode mode)
 {
     // A video keeps the song's sound; a terminal recording has none.
     RecordingFormat format = RecordingFormat::cast;
@@ -49,29 +80,36 @@ bool loadAll(const Options& options, CellMode mode)
     // started yet. The thread takes no signals, which belong to the frame
     // thread.
     SoundStart sound;
+    std::atomic<bool> soundDone{false};
     std::jthread song;
     {
         const SignalsBlocked quiet;
-        song = std::jthread([&sound, &soundSetup] { sound = startSound(soundSetup); });
+        song = std::jthread([&sound, &soundSetup, &soundDone] {
+            sound = startSound(soundSetup);
+            soundDone.store(true);
+        });
     }
     std::string problem;
     const bool loaded = loadShow(mode, problem, afterScene);
+    const bool escaped = waitForSound(soundDone, loaded && options.surface == Surface::terminal);
     song.join();
     if (!loaded) {
         if (!problem.empty())
             say(problem);
         shutdownSound();
-        return false;
+        return 1;
+    }
+    if (escaped || quitRequested()) {
+        shutdownSound();
+        return escaped ? 0 : 1;
     }
     if (!sound.notice.empty())
         say(sound.notice);
     if (!sound) {
         say(sound.problem);
-        return false;
+        return 1;
     }
-    if (quitRequested())
-        return false;
-    return true;
+    return std::nullopt;
 }
 
 // The exit status: 0 after Escape or the end of the show, 1 on a quit request.
@@ -159,9 +197,29 @@ std::string findSurface(Options& options)
     return "the show needs a terminal or a display, and this process has neither";
 }
 
+// Why the terminal should get no colours unless asked (NO_COLOR, the
+// common wish, or a TERM that has none: a monochrome variant, a vt100 and
+// its kin), or "".
+std::string colourless()
+{
+    if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour)
+        return "NO_COLOR is set";
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term ? term : "";
+    const bool vtFamily = name.size() > 2 && name.starts_with("vt") && std::isdigit(static_cast<unsigned char>(name[2]));
+    if (vtFamily || name.ends_with("-mono") || name.ends_with("-m"))
+        return "this terminal (TERM=" + std::string(name) + ") shows no colours";
+    return {};
+}
+
 int runOrThrow(const Options& given)
 {
     Options options = given;
+    // Started from the wrong folder: nothing is loaded without them.
+    if (const std::string missing = missingDataFiles({songFileName, meshFileName}); !missing.empty()) {
+        say(missing);
+        return 1;
+    }
     // The headless runs never touch a terminal or a window.
     const bool headless = options.bench || options.screenshotSeconds >= 0.0 || !options.recordFile.empty();
     // Checked before loading, so nothing is loaded for a show that has
@@ -171,6 +229,12 @@ int runOrThrow(const Options& given)
         if (!missing.empty()) {
             say(missing);
             return 1;
+        }
+    }
+    if (!headless && options.surface == Surface::terminal && !options.ascii && !options.colour) {
+        if (const std::string reason = colourless(); !reason.empty()) {
+            say(reason + ": the show plays in ascii (\"colour\" asks for colours)");
+            options.ascii = true;
         }
     }
     // The window's module is opened before loading too: without it the
@@ -194,10 +258,10 @@ int runOrThrow(const Options& given)
 
     const CellMode mode = options.ascii ? CellMode::ascii : CellMode::colour;
     beginLoading();
-    if (!loadAll(options, mode)) {
+    if (const std::optional<int> ended = loadAll(options, mode)) {
         restoreConsole();
         endLoadingLine();
-        return 1;
+        return *ended;
     }
 
     if (!headless) {

@@ -18,7 +18,6 @@ float meshFade = 255.0f;
 
 namespace {
 
-constexpr const char* meshFileName = "vor_lek.3DS.ork";
 constexpr int cameraDistance = 1000;
 
 Image meshTexture;  // 256x256, the environment map of the first material

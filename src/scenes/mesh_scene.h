@@ -7,6 +7,8 @@
 
 #include <string>
 
+constexpr const char* meshFileName = "vor_lek.3DS.ork";
+
 // Reads the mesh file and gives its first material the built-in texture.
 // Returns "" when loaded, else one line naming the file and what is wrong:
 // what the reader refuses, or a mesh without a triangle to draw (none whose

@@ -8,6 +8,14 @@
 
 namespace {
 
+std::string joined(const std::vector<const char*>& words)
+{
+    std::string line;
+    for (const char* word : words)
+        line += std::string(word) + " ";
+    return line;
+}
+
 struct CommandLine {
     std::vector<const char*> words;
     bool accepted;
@@ -38,10 +46,7 @@ TEST(HeadlessOptions, BenchAndScreenshot)
         {{"q", "--screenshot", "3600.5", "a.png"}, false, false, -1.0, "", 0, "3600.5"},
     };
     for (const CommandLine& line : cases) {
-        std::string trace;
-        for (const char* word : line.words)
-            trace += std::string(word) + " ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(joined(line.words));
         Options options;
         std::string problem;
         ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
@@ -93,10 +98,7 @@ TEST(HeadlessOptions, Record)
         {{"q", "--record", "a.cast", "--fast"}, false, "", 0, 0, 0, false, ".cast"},
     };
     for (const RecordLine& line : cases) {
-        std::string trace;
-        for (const char* word : line.words)
-            trace += std::string(word) + " ";
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(joined(line.words));
         Options options;
         std::string problem;
         ASSERT_EQ(parseOptions(line.words, options, problem), line.accepted) << problem;
@@ -112,6 +114,34 @@ TEST(HeadlessOptions, Record)
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;
             EXPECT_EQ(problem.find('\n'), std::string::npos);
         }
+    }
+}
+
+// Each way of running the show (the headless runs, a window, this terminal)
+// excludes the others, and ascii excludes colour: refused in one line,
+// naming both, rather than one silently dropped.
+TEST(HeadlessOptions, ModesExcludeEachOther)
+{
+    const struct {
+        std::vector<const char*> words;
+        const char* problem;  // "" when accepted
+    } cases[] = {
+        {{"q", "--screenshot", "3", "a.png", "--bench"}, "--bench and --screenshot exclude each other"},
+        {{"q", "--record", "a.mp4", "--screenshot", "3", "a.png"}, "--screenshot and --record exclude each other"},
+        {{"q", "--window", "--bench"}, "--bench and --window exclude each other"},
+        {{"q", "--terminal", "--record", "a.cast"}, "--record and --terminal exclude each other"},
+        {{"q", "--record=a.webm", "--window"}, "--record and --window exclude each other"},
+        {{"q", "ascii", "--fps", "30", "colour"}, "ascii and colour exclude each other"},
+        {{"q", "--bench", "--bench"}, ""},
+        {{"q", "colour", "--window"}, ""},
+        {{"q", "ascii", "--record", "a.cast"}, ""},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(joined(line.words));
+        Options options;
+        std::string problem;
+        EXPECT_EQ(parseOptions(line.words, options, problem), *line.problem == '\0');
+        EXPECT_EQ(problem, line.problem);
     }
 }
 

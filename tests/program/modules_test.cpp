@@ -178,4 +178,33 @@ TEST(Modules, AModuleOfAnotherVersionIsRefused)
     }
 }
 
+// A module cut short (a copy or a download that stopped) would be mapped all
+// the same and kill the program with SIGBUS where its code or tables are
+// missing: it is refused for what it is, wherever it was cut.
+TEST(Modules, AModuleCutShortIsRefused)
+{
+    const ProgramCopy copy;
+    const fs::path built = fs::path(QUORVALENTI_PROGRAM).parent_path();
+    for (const ModuleUse& use : moduleUses) {
+        const auto whole = fs::file_size(built / use.file);
+        for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{40}, std::uintmax_t{64},
+                                          std::uintmax_t{1000}, std::uintmax_t{3000}, std::uintmax_t{4096},
+                                          std::uintmax_t{7777}, std::uintmax_t{12288}, std::uintmax_t{20000},
+                                          whole / 2, whole - 100, whole - 1}) {
+            SCOPED_TRACE(std::string(use.file) + " cut to " + std::to_string(size) + " bytes");
+            fs::copy_file(built / use.file, copy.path / use.file);
+            fs::resize_file(copy.path / use.file, size);
+            const Outcome run = copy.run(use.arguments);
+            ASSERT_TRUE(run.ended);
+            EXPECT_EQ(run.status, 1) << run.err;
+            const std::string says = "quorvalenti: " + std::string(use.cannot) + (copy.path / use.file).string() +
+                                     ": it is cut short: " + std::to_string(size) + " bytes, where its headers describe ";
+            EXPECT_EQ(run.err.rfind(says, 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            fs::remove(copy.path / use.file);
+            EXPECT_EQ(copy.made(), std::vector<std::string>{});
+        }
+    }
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ TEST(Options, ReadsWordsThatBeginWithTwoHyphens)
         {{"quorvalenti", "--fps", "--silent"}, false, {}, "'--silent'"},
         {{"quorvalenti", "--fixed-fps", "ascii"}, false, {}, "'ascii'"},
         {{"quorvalenti", "--screenshot", "10", "ascii"}, false, {}, "'ascii'"},
+        {{"quorvalenti", "--fps", "colour"}, false, {}, "'colour'"},
         {{"quorvalenti", "--screenshot", "10", "--silent"}, false, {}, "'--silent'"},
         {{"quorvalenti", "--screenshot", "--bench", "a.png"}, false, {}, "'--bench'"},
         {{"quorvalenti", "--window", "--terminal"}, false, {}, "--window"},
@@ -99,20 +100,25 @@ TEST(Options, HelpNamesTheSurfacesAndHidesTheTestOption)
     EXPECT_EQ(help.find("--hold-after-frames"), std::string::npos);
 }
 
-TEST(Options, AsciiIsTheExactWordAnywhere)
+TEST(Options, AsciiAndColourAreTheExactWordsAnywhere)
 {
     const struct {
         std::vector<const char*> words;
         bool ascii;
+        bool colour;
     } cases[] = {
-        {{"quorvalenti"}, false},
-        {{"quorvalenti", "ascii"}, true},
-        {{"quorvalenti", "--fps", "30", "ascii", "ascii"}, true},
-        {{"ascii"}, true},  // the program's own name counts too
-        {{"quorvalenti", "ASCII"}, false},
-        {{"quorvalenti", "-ascii"}, false},
-        {{"quorvalenti", "--ascii"}, false},
-        {{"quorvalenti", "ascii2"}, false},
+        {{"quorvalenti"}, false, false},
+        {{"quorvalenti", "ascii"}, true, false},
+        {{"quorvalenti", "--fps", "30", "ascii", "ascii"}, true, false},
+        {{"ascii"}, true, false},  // the program's own name counts too
+        {{"quorvalenti", "ASCII"}, false, false},
+        {{"quorvalenti", "-ascii"}, false, false},
+        {{"quorvalenti", "--ascii"}, false, false},
+        {{"quorvalenti", "ascii2"}, false, false},
+        {{"quorvalenti", "colour"}, false, true},
+        {{"quorvalenti", "--window", "colour"}, false, true},
+        {{"quorvalenti", "color"}, false, false},
+        {{"quorvalenti", "--colour"}, false, false},
     };
     for (const auto& line : cases) {
         SCOPED_TRACE(line.words.back());
@@ -120,6 +126,7 @@ TEST(Options, AsciiIsTheExactWordAnywhere)
         std::string problem;
         parseOptions(line.words, options, problem);  // "--ascii" is an unknown option besides
         EXPECT_EQ(options.ascii, line.ascii);
+        EXPECT_EQ(options.colour, line.colour);
     }
 }
 

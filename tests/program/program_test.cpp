@@ -30,6 +30,7 @@
 #include "scene_fixtures.h"
 #include "text/fitted_picture.h"
 #include "scaled_picture.h"
+#include "sound_servers.h"
 #include "x_display.h"
 #include "vterm_screen.h"
 
@@ -205,6 +206,22 @@ int exitStatus(pid_t child, int waitMs = endMs)
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     return -1;
+}
+
+// Whether `output` sets a colour besides the grey on black (37, 40) that
+// ascii is drawn in, and the reset.
+bool showsColours(std::string_view output)
+{
+    for (std::size_t at = output.find("\x1b["); at != std::string_view::npos; at = output.find("\x1b[", at + 2)) {
+        const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string_view::npos || output[end] != 'm')
+            continue;
+        std::istringstream parameters(std::string(output.substr(at + 2, end - at - 2)));
+        for (std::string parameter; std::getline(parameters, parameter, ';');)
+            if (parameter != "0" && parameter != "37" && parameter != "40")
+                return true;
+    }
+    return false;
 }
 
 bool sameModes(const termios& a, const termios& b)
@@ -536,6 +553,35 @@ TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
     }
 }
 
+// Started from a folder without the data files: one line names each one
+// missing and every place looked in, before anything is loaded.
+TEST_F(Program, StartedFromTheWrongFolderNamesWhatIsMissingAndWhere)
+{
+    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "VORNIK.IT"))
+        GTEST_SKIP() << "the installed data files would be found";
+    const struct {
+        std::vector<std::string> removed;
+        const char* missing;
+    } cases[] = {
+        {{"VORNIK.IT", "vor_lek.3DS.ork"}, "VORNIK.IT and vor_lek.3DS.ork"},
+        {{"vor_lek.3DS.ork"}, "vor_lek.3DS.ork"},
+    };
+    for (const auto& folder : cases) {
+        SCOPED_TRACE(folder.missing);
+        const ShowDirectory elsewhere;
+        for (const std::string& name : folder.removed)
+            fs::remove(elsewhere.path / name);
+        PseudoTerminal pty(80, 50);
+        const pid_t show = launch(&pty, elsewhere, {"--silent"});
+        EXPECT_EQ(exitStatus(show, startMs), 1);
+        EXPECT_EQ(readFile(elsewhere.stderrFile()), "quorvalenti: cannot find " + std::string(folder.missing) +
+                                                        ": looked in the working directory (" +
+                                                        fs::canonical(elsewhere.path).string() +
+                                                        ") and " QUORVALENTI_DATA_DIR "\n");
+        EXPECT_EQ(pty.output().find("loading"), std::string::npos);
+    }
+}
+
 TEST_F(Program, DeadlySignalsStillGiveTheTerminalBack)
 {
     const struct {
@@ -573,27 +619,40 @@ TEST_F(Program, TerminalTypeAndLocaleAreHeeded)
         const char* what;
         const char* term;
         const char* locale;
-        bool ascii;
         int status;
         const char* says;  // or "" for nothing
+        const char* noColour = nullptr;  // NO_COLOR, unset when null
+        const char* mode = "";            // "ascii", "colour" or none
+        bool colours = true;              // the show comes in colours
     } cases[] = {
-        {"dumb", "dumb", "C.UTF-8", false, 1, "TERM=dumb"},
-        {"TERM unset", nullptr, "C.UTF-8", false, 0, ""},
-        {"C locale", "xterm", "C", false, 0, "not UTF-8"},
-        {"C locale, ascii", "xterm", "C", true, 0, ""},
+        {"dumb", "dumb", "C.UTF-8", 1, "TERM=dumb"},
+        {"TERM unset", nullptr, "C.UTF-8", 0, ""},
+        {"C locale", "xterm", "C", 0, "not UTF-8"},
+        {"C locale, ascii", "xterm", "C", 0, "", nullptr, "ascii", false},
+        // Colourless, unless colour is asked for.
+        {"NO_COLOR", "xterm-256color", "C.UTF-8", 0, "NO_COLOR is set: the show plays in ascii", "1", "", false},
+        {"NO_COLOR empty", "xterm-256color", "C.UTF-8", 0, "", "", ""},
+        {"NO_COLOR, ascii", "xterm-256color", "C.UTF-8", 0, "", "1", "ascii", false},
+        {"NO_COLOR, colour", "xterm-256color", "C.UTF-8", 0, "", "1", "colour"},
+        {"monochrome", "xterm-mono", "C.UTF-8", 0, "(TERM=xterm-mono) shows no colours", nullptr, "", false},
+        {"vt100", "vt100", "C.UTF-8", 0, "(TERM=vt100) shows no colours", nullptr, "", false},
+        {"vt100, colour", "vt100", "C.UTF-8", 0, "", nullptr, "colour"},
+        {"NO_COLOR, dumb", "dumb", "C.UTF-8", 1, "TERM=dumb", "1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Environment environment{{"TERM", c.term}, {"LC_ALL", c.locale}};
+        const Environment environment{{"TERM", c.term}, {"LC_ALL", c.locale}, {"NO_COLOR", c.noColour}};
         PseudoTerminal pty(80, 50);
         termios before{};
         tcgetattr(pty.terminal, &before);
-        std::vector<std::string> arguments = {"--silent"};
-        if (c.ascii)
-            arguments.push_back("ascii");
+        // Held at a moment full of colours, reached at once.
+        std::vector<std::string> arguments = {"--fixed-fps", "60", "--fps", "0", "--hold-after-frames", "151"};
+        if (*c.mode)
+            arguments.push_back(c.mode);
         const pid_t show = launch(&pty, directory, arguments);
         if (c.status == 0) {
             ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             pty.type("\x1b");
         }
         EXPECT_EQ(exitStatus(show), c.status);
@@ -603,10 +662,12 @@ TEST_F(Program, TerminalTypeAndLocaleAreHeeded)
             message.erase(0, 1);
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), *c.says ? 1 : 0) << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
-        if (c.status == 0)
+        if (c.status == 0) {
             expectTerminalGivenBack(pty, before, output, 80, 50);
-        else
+            EXPECT_EQ(showsColours(output), c.colours);
+        } else {
             EXPECT_EQ(output.find("loading"), std::string::npos) << "refused after loading";
+        }
     }
 }
 
@@ -755,6 +816,85 @@ TEST_F(Program, OptionsAreCheckedBeforeAnythingElse)
         const std::string message = readFile(directory.stderrFile());
         EXPECT_NE(message.find(line.stderrHas), std::string::npos) << message;
         EXPECT_EQ(message.find("terminal"), std::string::npos) << message;
+    }
+}
+
+// A way the user ends the show, and the exit status it gives.
+struct Ending {
+    const char* what;
+    int signal;       // sent to the show, or 0 to type `key`
+    const char* key;
+    int status;
+};
+constexpr Ending sigterm{"SIGTERM", SIGTERM, "", 1};
+constexpr Ending ctrlC{"Ctrl-C", 0, "\x03", 1};
+constexpr Ending escape{"Escape", 0, "\x1b", 0};
+
+void endBy(const Ending& ending, pid_t show, PseudoTerminal& pty)
+{
+    if (ending.signal)
+        kill(show, ending.signal);
+    else
+        pty.type(ending.key);
+}
+
+// A sound server that freezes mid-show holds neither the show nor its end:
+// keys and signals end it as ever.
+TEST_F(Program, AFrozenSoundServerNeverHoldsTheEnd)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready()) << server.problem();
+    const Environment environment{{"PULSE_SERVER", server.address().c_str()}, {"SDL_AUDIODRIVER", nullptr}};
+    for (const Ending& ending : {sigterm, ctrlC, escape}) {
+        SCOPED_TRACE(ending.what);
+        PseudoTerminal pty(80, 50);
+        const pid_t show = launch(&pty, directory, {});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        server.freeze();
+        // Past the moment the show stops waiting for the server.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        endBy(ending, show, pty);
+        EXPECT_EQ(exitStatus(show), ending.status);
+        EXPECT_EQ(readFile(directory.stderrFile()), "");
+        server.thaw();
+    }
+}
+
+// A sound server that never answers is given up after a short while, in one
+// line naming it; a quit while the show waits for it ends the show at once.
+TEST_F(Program, ASoundServerThatNeverAnswersIsNamedAndAQuitEndsTheWait)
+{
+    const MuteSocket server;
+    ASSERT_TRUE(server.ready());
+    const Environment environment{{"PULSE_SERVER", server.address().c_str()}, {"SDL_AUDIODRIVER", nullptr}};
+    {
+        PseudoTerminal pty(80, 50);
+        const pid_t show = launch(&pty, directory, {});
+        ASSERT_TRUE(pty.waitFor(frameStart, startMs));
+        pty.type("\x1b");
+        EXPECT_EQ(exitStatus(show), 0);
+        EXPECT_EQ(readFile(directory.stderrFile()), "quorvalenti: no sound card (the sound server " + server.address() +
+                                                        " did not answer within 2 s); the song plays silently\n");
+    }
+    for (const Ending& ending : {sigterm, escape}) {
+        SCOPED_TRACE(ending.what);
+        PseudoTerminal pty(80, 50);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t show = launch(&pty, directory, {});
+        ASSERT_TRUE(pty.waitFor(".......", startMs));  // the scenes are loaded
+        if (std::chrono::steady_clock::now() - started > std::chrono::milliseconds(1500)) {
+            // Loading took longer than the wait (a sanitizer build): there
+            // is no wait left to cut short.
+            kill(show, SIGKILL);
+            exitStatus(show);
+            continue;
+        }
+        endBy(ending, show, pty);
+        // Before the server is given up: no line about it, no frame.
+        EXPECT_EQ(exitStatus(show, 1500), ending.status);
+        EXPECT_EQ(readFile(directory.stderrFile()), "");
+        EXPECT_EQ(pty.output().find(frameStart), std::string::npos);
     }
 }
 

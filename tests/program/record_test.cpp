@@ -646,8 +646,13 @@ TEST_F(Record, FailuresLeaveNoFile)
         {"notadir/show.mp4", "cannot write in notadir", false},
         {"notadir/show.cast", "cannot write in notadir", false},
         {"adir.mp4", "cannot write adir.mp4: it is a directory", false},
+        // The final rename would replace the link with the file.
+        {"alink.mp4", "cannot write alink.mp4: it is a directory", false},
+        // Found before recording, not at the final rename.
+        {std::string(300, 'n') + ".webm", "its name has 305 bytes, and the file system takes 255 at most", false},
     };
     fs::create_directory(directory.path / "adir.mp4");
+    fs::create_directory_symlink("adir.mp4", directory.path / "alink.mp4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Outcome run = directory.run({"--record", c.file, "--record-seconds", "0:0.1"});
@@ -656,6 +661,8 @@ TEST_F(Record, FailuresLeaveNoFile)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.out.find("loading") == std::string::npos, c.beforeLoading);
     }
+    EXPECT_TRUE(fs::is_symlink(directory.path / "alink.mp4"));
+    fs::remove(directory.path / "alink.mp4");
     fs::remove(directory.path / "notadir");
     fs::remove(directory.path / "adir.mp4");
     EXPECT_EQ(directory.made(), std::vector<std::string>{});

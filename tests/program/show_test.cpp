@@ -128,8 +128,8 @@ TEST(Show, ASongThatNeverComesBackToOrderZeroEndsAtItsEnd)
     EXPECT_LT(seconds, 200.0);
 }
 
-// Start-up stops at the mesh scene's loader, after four dots, with one line
-// naming the file; the sound is never started.
+// Without its data files a headless run stops before loading, with one line
+// naming them; the sound is never started.
 TEST(Show, MissingMeshEndsStartUp)
 {
     if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "vor_lek.3DS.ork"))
@@ -141,7 +141,7 @@ TEST(Show, MissingMeshEndsStartUp)
     const std::string errors{std::istreambuf_iterator<char>(errorsFile), {}};
     fs::remove_all(directory);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.text, "\nQuorvalenti by Hexmoira\n\nloading\n....");
+    EXPECT_EQ(run.text, "");
     EXPECT_NE(errors.find("vor_lek.3DS.ork"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }

@@ -6,12 +6,17 @@
 #include "platform/modules/modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +47,60 @@ std::string notRegular(const struct stat& status)
     return "it is not a regular file";
 }
 
+// `count` records of `size` bytes each at `offset` of the file `fd`, into
+// `records`; false when they are not all there.
+template <typename Record>
+bool readTable(int fd, std::uint64_t offset, unsigned count, unsigned size, std::vector<Record>& records)
+{
+    records.assign(count, Record{});
+    if (count == 0)
+        return true;
+    if (size != sizeof(Record))
+        return false;
+    const auto bytes = static_cast<std::size_t>(count) * size;
+    return pread(fd, records.data(), bytes, static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes);
+}
+
+// Why the shared object at `path` is not all there, or "". dlopen maps a
+// file cut short (a copy or a download that stopped) all the same, and
+// touching what its headers promise beyond the end kills the process with
+// SIGBUS. A file that is no shared object at all is left to dlopen to name.
+std::string cutShort(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat status {};
+    ElfW(Ehdr) header{};
+    std::vector<ElfW(Phdr)> segments;
+    std::vector<ElfW(Shdr)> sections;
+    const bool read = fstat(fd, &status) == 0 && pread(fd, &header, sizeof header, 0) == sizeof header;
+    // Another machine's class is for dlopen to refuse.
+    const unsigned char ownClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    const bool elf = read && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ownClass;
+    const bool tables = elf && readTable(fd, header.e_phoff, header.e_phnum, header.e_phentsize, segments) &&
+                        readTable(fd, header.e_shoff, header.e_shnum, header.e_shentsize, sections);
+    close(fd);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (read && !elf)
+        return {};
+    // What the headers describe ends here at least.
+    std::uint64_t needed = sizeof header;
+    if (elf) {
+        needed = std::max({needed, header.e_phoff + std::uint64_t{header.e_phnum} * header.e_phentsize,
+                           header.e_shoff + std::uint64_t{header.e_shnum} * header.e_shentsize});
+        for (const ElfW(Phdr)& segment : segments)
+            needed = std::max<std::uint64_t>(needed, segment.p_offset + segment.p_filesz);
+        for (const ElfW(Shdr)& section : sections)
+            if (section.sh_type != SHT_NOBITS)
+                needed = std::max<std::uint64_t>(needed, section.sh_offset + section.sh_size);
+    }
+    if (size >= needed && (!elf || tables))
+        return {};
+    return "it is cut short: " + std::to_string(size) + " bytes, where its headers describe " +
+           std::to_string(needed);
+}
+
 bool named(const char* variable)
 {
     const char* value = std::getenv(variable);
@@ -63,6 +122,10 @@ void* moduleEntry(const char* file, const char* entry, std::string& where, std::
         if (stat(where.c_str(), &status) != 0)
             continue;
         if (const std::string reason = notRegular(status); !reason.empty()) {
+            problem = where + ": " + reason;
+            return nullptr;
+        }
+        if (const std::string reason = cutShort(where); !reason.empty()) {
             problem = where + ": " + reason;
             return nullptr;
         }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,16 +51,23 @@ std::string PartialFile::create()
     const std::filesystem::path target(targetPath);
     if (target.filename().empty())
         return "cannot write " + targetPath + ": not a file name";
-    // Refused now rather than at the final rename, after all the work.
+    // Refused now rather than at the final rename, after all the work. A
+    // symbolic link to a directory is one too: the rename would replace it.
     struct stat existing {};
-    if (lstat(targetPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+    if (stat(targetPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
         return "cannot write " + targetPath + ": it is a directory";
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    const std::size_t nameLength = target.filename().string().size();
+    if (longest > 0 && nameLength > static_cast<std::size_t>(longest))
+        return "cannot write " + targetPath + ": its name has " + std::to_string(nameLength) +
+               " bytes, and the file system takes " + std::to_string(longest) + " at most";
+    if (targetPath.size() >= PATH_MAX)
+        return "cannot write " + targetPath.substr(0, 40) + "...: the path is longer than the system takes";
     // A hidden name, so that a file browser does not offer the half file,
     // cut short where the target's own name leaves no room for the
     // additions: the temporary name fits wherever the target does.
-    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
     constexpr std::string_view prefix = ".", suffix = ".partial-XXXXXX";
-    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
     const auto additions = static_cast<long>(prefix.size() + suffix.size());
     const std::size_t room = longest > additions ? static_cast<std::size_t>(longest - additions) : 64;
     std::string hidden(prefix);

@@ -48,6 +48,11 @@ extern const AudioOutput cardAudioOutput;
 extern const AudioOutput silentAudioOutput;
 extern const AudioOutput fixedStepAudioOutput;
 
+// From any thread: the sound card's open, if it waits on a device or a
+// sound server, gives up at once and fails, and so does every later one.
+// For a user who quits while it waits.
+void abandonCardOpening();
+
 // The fixed-step output's step: advance renders 1/stepsPerSecond s of audio,
 // rounded down to whole frames as a running total, so that n steps always
 // make n * audioSampleRate / stepsPerSecond frames. Set before open.

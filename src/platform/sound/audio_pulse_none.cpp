@@ -16,4 +16,9 @@ void nothing() {}
 
 }  // namespace
 
+bool soundServerHung()
+{
+    return false;
+}
+
 const AudioOutput pulseAudioOutput = {openNoServer, nothing, nothing, nothing, nullptr};

@@ -1,7 +1,5 @@
 #include "platform/sound/song_player.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -20,19 +18,6 @@
 namespace {
 
 using std::chrono::steady_clock;
-
-// Whether SDL's audio is running in this process, asked of the SDL that the
-// card's output loads at run time: the test links no SDL of its own.
-bool sdlAudioRunning()
-{
-    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!sdl)
-        return false;
-    const auto wasInit = reinterpret_cast<decltype(&SDL_WasInit)>(dlsym(sdl, "SDL_WasInit"));
-    const bool running = wasInit && wasInit(SDL_INIT_AUDIO) != 0;
-    dlclose(sdl);
-    return running;
-}
 
 using MusicLoading = SoundSession;
 
@@ -67,9 +52,9 @@ TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 }
 
 // The whole program, on a terminal of its own, in a directory with the mesh
-// (loaded before the song) but without the song: the loading output, then
-// status 1; the reason goes to stderr.
-TEST_F(MusicLoading, ProgramWithoutTheSongStopsAfterLoadingWithStatusOne)
+// but without the song: status 1 before anything is loaded; the reason,
+// naming every place looked in, goes to stderr.
+TEST_F(MusicLoading, ProgramWithoutTheSongStopsBeforeLoadingWithStatusOne)
 {
     if (songInstalled())
         GTEST_SKIP() << "an installed song would be played";
@@ -115,9 +100,9 @@ TEST_F(MusicLoading, ProgramWithoutTheSongStopsAfterLoadingWithStatusOne)
     close(terminal);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(stdoutText, "\nQuorvalenti by Hexmoira\n\nloading\n.......");
-    EXPECT_NE(stderrText.find("quorvalenti: cannot play VORNIK.IT: not in the working directory"), std::string::npos)
-        << stderrText;
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_EQ(stderrText, "quorvalenti: cannot find VORNIK.IT: looked in the working directory (" +
+                              std::filesystem::canonical(dir.path).string() + ") and " QUORVALENTI_DATA_DIR "\n");
 }
 
 // ---- outputs

@@ -2,6 +2,8 @@
 // a directory of their own for song files.
 #pragma once
 
+#include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +14,19 @@
 
 #include "platform/sound/song_player.h"
 #include "test_modules.h"
+
+// Whether SDL's audio is running in this process, asked of the SDL that the
+// card's output loads at run time: the test links no SDL of its own.
+inline bool sdlAudioRunning()
+{
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!sdl)
+        return false;
+    const auto wasInit = reinterpret_cast<decltype(&SDL_WasInit)>(dlsym(sdl, "SDL_WasInit"));
+    const bool running = wasInit && wasInit(SDL_INIT_AUDIO) != 0;
+    dlclose(sdl);
+    return running;
+}
 
 // Every test ends its session, however it ends.
 class SoundSession : public ::testing::Test {
