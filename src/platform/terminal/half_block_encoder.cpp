@@ -120,14 +120,6 @@ void HalfBlockEncoder::setSurround(std::string_view text)
     drawAll = true;
 }
 
-char* HalfBlockEncoder::moveCursor(char* out, int column, int row)
-{
-    out = putCursorMove(out, cursorColumn, cursorRow, column, row);
-    cursorColumn = column;
-    cursorRow = row;
-    return out;
-}
-
 // "38;2;r;g;b" or "38;5;n", and the same with 48 for the background.
 char* HalfBlockEncoder::putColour(char* out, int colour, bool background) const
 {
@@ -217,7 +209,7 @@ char* HalfBlockEncoder::write(char* out, const Writing& writing, Cell& shownCell
         shownCell = {backgroundNow, backgroundNow};
     // At the terminal's last column the cursor stays put or waits to wrap,
     // depending on the terminal: the next move does not rely on it.
-    cursorColumn = cursorColumn >= 0 && cursorColumn + 1 < terminalColumns ? cursorColumn + 1 : -1;
+    cursor.column = cursor.column >= 0 && cursor.column + 1 < terminalColumns ? cursor.column + 1 : -1;
     return out;
 }
 
@@ -251,7 +243,7 @@ std::string_view HalfBlockEncoder::encode(std::span<const std::uint32_t> samples
         out = putTabStops(out, terminalColumns);
         out = put(out, surround);
         foregroundNow = backgroundNow = -1;
-        cursorColumn = cursorRow = -1;
+        cursor = {};
         drawAll = false;
     }
 
@@ -268,7 +260,7 @@ std::string_view HalfBlockEncoder::encode(std::span<const std::uint32_t> samples
         while (!changed(last))
             --last;
 
-        out = moveCursor(out, originColumn + first, originRow + row);
+        out = putCursorMove(out, cursor, originColumn + first, originRow + row);
         for (int column = first; column <= last;) {
             if (changed(column)) {
                 out = write(out, cheapestWriting(want[column]), now[column]);
@@ -301,7 +293,7 @@ std::string_view HalfBlockEncoder::encode(std::span<const std::uint32_t> samples
                     out = write(out, cheapestWriting(now[column]), now[column]);
             } else {
                 out = putSequence(out, gap, 'C');
-                cursorColumn += gap;
+                cursor.column += gap;
                 column = end;
             }
         }

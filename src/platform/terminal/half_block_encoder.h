@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/terminal_moves.h"
 #include "text/fitted_picture.h"
 
 enum class HalfBlockColours {
@@ -59,7 +60,6 @@ private:
     struct Writing;
     static bool differs(Cell a, Cell b, int tolerance);
 
-    char* moveCursor(char* out, int column, int row);
     int colourCost(const Writing& writing) const;
     bool needs(int wanted, int now) const;
     // Writes a cell; `shownCell` becomes what it then shows.
@@ -83,8 +83,7 @@ private:
     int tolerance = 0;
 
     // What the terminal's cursor and colours are; -1 when not known.
-    int cursorColumn = -1;
-    int cursorRow = -1;
+    CursorPlace cursor;
     int foregroundNow = -1;
     int backgroundNow = -1;
 };

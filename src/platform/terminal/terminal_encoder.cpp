@@ -265,15 +265,6 @@ void TerminalEncoder::setSurround(std::string_view text)
     drawAll = true;
 }
 
-// Moves the cursor to (column, row) the shortest way.
-char* TerminalEncoder::moveCursor(char* out, int column, int row)
-{
-    out = putCursorMove(out, cursorColumn, cursorRow, column, row);
-    cursorColumn = column;
-    cursorRow = row;
-    return out;
-}
-
 char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint16_t* now, int row, bool whole)
 {
     std::array<std::uint16_t, frameColumns> looks;
@@ -297,8 +288,8 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
     // between are then stepped over or printed again, whichever is shorter.
     const int terminalRow = originRow + row;
     int entry = first;
-    const int landing = cursorColumn - originColumn;
-    if (cursorRow >= 0 && cursorColumn >= 0 && landing >= 0 && landing < first && first - landing <= longestReprint)
+    const int landing = cursor.column - originColumn;
+    if (cursor.row >= 0 && cursor.column >= 0 && landing >= 0 && landing < first && first - landing <= longestReprint)
         entry = landing;
 
     // Forward through the row: every way of writing each changed cell, and
@@ -402,7 +393,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         at = step.from;
     }
 
-    out = moveCursor(out, originColumn + entry, terminalRow);
+    out = putCursorMove(out, cursor, originColumn + entry, terminalRow);
     while (moveCount > 0) {
         const Move move = moves[--moveCount];
         if (move.choice == RowPlan::skipped) {
@@ -410,12 +401,12 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             while (to <= last && !changed[to])
                 ++to;
             out = putSequence(out, to - move.column, 'C');
-            cursorColumn += to - move.column;
+            cursor.column += to - move.column;
             continue;
         }
         if (move.choice == RowPlan::tabbed) {
             *out++ = '\t';
-            cursorColumn = tabStopAfter(originColumn + move.column);
+            cursor.column = tabStopAfter(originColumn + move.column);
             continue;
         }
         const Writing writing = writingOf(looks[move.column], move.choice);
@@ -441,7 +432,7 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
         // At the terminal's last column the cursor stays put or waits to
         // wrap, depending on the terminal: the next move does not rely on it.
         const int terminalColumn = originColumn + move.column;
-        cursorColumn = terminalColumn + 1 < terminalColumns ? terminalColumn + 1 : -1;
+        cursor.column = terminalColumn + 1 < terminalColumns ? terminalColumn + 1 : -1;
     }
     return out;
 }
@@ -458,7 +449,7 @@ std::string_view TerminalEncoder::encode(const CellGrid& cells)
         out = putTabStops(out, terminalColumns);
         out = put(out, surround);
         foregroundNow = backgroundNow = -1;
-        cursorColumn = cursorRow = -1;
+        cursor = {};
         drawAll = false;
     }
 

@@ -40,6 +40,7 @@
 #include <string_view>
 
 #include "core/frame.h"
+#include "platform/terminal/terminal_moves.h"
 #include "text/fitted_picture.h"
 
 class TerminalEncoder {
@@ -71,7 +72,6 @@ private:
     };
     struct RowPlan;
 
-    char* moveCursor(char* out, int column, int row);
     char* encodeRow(char* out, const std::uint16_t* next, std::uint16_t* now, int row, bool whole);
 
     std::array<Code, 256> glyphs;  // code page 437 as UTF-8
@@ -91,8 +91,7 @@ private:
     std::string surround;
 
     // What the terminal's cursor and colours are; -1 when not known.
-    int cursorColumn = -1;
-    int cursorRow = -1;
+    CursorPlace cursor;
     int foregroundNow = -1;
     int backgroundNow = -1;
 };

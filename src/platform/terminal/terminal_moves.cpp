@@ -96,8 +96,10 @@ char* putAcross(char* out, int from, int to)
     return out + (end - best);
 }
 
-char* putCursorMove(char* out, int fromColumn, int fromRow, int column, int row)
+char* putCursorMove(char* out, CursorPlace& cursor, int column, int row)
 {
+    const int fromColumn = cursor.column, fromRow = cursor.row;
+    cursor = {column, row};
     char best[32], other[32];
     char* end = putNumber(put(best, "\x1b["), row + 1);
     if (column > 0) {

@@ -41,7 +41,13 @@ char* putSequence(char* out, int count, char final);
 char* putTabStops(char* out, int columns);
 // The shortest way along a row from column `from` (-1: not known) to `to`.
 char* putAcross(char* out, int from, int to);
-// The shortest way from (fromColumn, fromRow) to (column, row): an absolute
-// move, or line feeds or an up/down move followed by the shortest way
-// across. A negative fromRow or fromColumn is a place not known.
-char* putCursorMove(char* out, int fromColumn, int fromRow, int column, int row);
+// Where a terminal's cursor stands; -1 where that is not known.
+struct CursorPlace {
+    int column = -1;
+    int row = -1;
+};
+
+// Moves the cursor to (column, row) the shortest way: an absolute move, or
+// line feeds or an up/down move followed by the shortest way across. The
+// cursor is there afterwards.
+char* putCursorMove(char* out, CursorPlace& cursor, int column, int row);

@@ -116,11 +116,13 @@ void TerminalPainter::fitHint(int columns, int rows, PictureSize picture)
         char place[32];
         hint = "\x1b[0;90;40m";
         if (below >= 1 && columns >= static_cast<int>(line.size())) {
-            hint.append(place, putCursorMove(place, -1, -1, (columns - static_cast<int>(line.size())) / 2, rows - 1));
+            CursorPlace unknown;
+            hint.append(place, putCursorMove(place, unknown, (columns - static_cast<int>(line.size())) / 2, rows - 1));
             hint += line;
         } else if (right >= static_cast<int>(full.size()) + 1 && rows >= 2) {
             for (int row = 0; row < 2; ++row) {
-                hint.append(place, putCursorMove(place, -1, -1, columns - right + 1, row));
+                CursorPlace unknown;
+                hint.append(place, putCursorMove(place, unknown, columns - right + 1, row));
                 hint += shortLines[row];
             }
         } else {
