@@ -48,7 +48,7 @@
 // so both must come from the same sources and the same compiler: this
 // number tells a module left over from another build. It goes up whenever
 // anything on this page, or any class or struct it names, changes.
-constexpr int moduleVersion = 2;
+constexpr int moduleVersion = 3;
 
 // What the program lends a module, for the process's life. Each table's
 // functions that make something are handed it.
