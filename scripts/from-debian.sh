@@ -94,6 +94,7 @@ gather_licences() {
     printf '(MIT, see LICENSE.txt). The texts below are copied whole from the Debian\n'
     printf 'packages the libraries were built from.\n'
     for source in "$@"; do
+      source=${source%/}
       if [ -d "$source" ]; then
         name=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Source) &&
           version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version) || return

@@ -2,7 +2,7 @@
 // from the show itself:
 //
 //   partyfiles nfo TEMPLATE OUT.nfo
-//       the template's text, its line "@LOGO@" replaced by the show's logo
+//       the template's text, its line "[logo]" replaced by the show's logo
 //       picture in ASCII, as the glyph converter of the "ascii" mode makes
 //       it, centred in 80 columns;
 //   partyfiles screenshot SHOT.png OUT.png
@@ -69,7 +69,7 @@ int makeNfo(const char* templatePath, const char* outPath)
     }
     std::ostringstream text;
     for (std::string line; std::getline(in, line);) {
-        if (line == "@LOGO@") {
+        if (line == "[logo]") {
             for (const std::string& logoLine : logoInAscii())
                 text << logoLine << '\n';
         } else {
