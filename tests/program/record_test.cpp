@@ -461,7 +461,8 @@ std::vector<std::uint8_t> uploadPicture(const std::vector<std::uint8_t>& frame)
 // seconds, and a first frame that is the screenshot of its moment enlarged.
 TEST_F(Record, UploadIsWhatVideoSitesAskFor)
 {
-    constexpr double from = 40.0, to = 42.5;
+    // The first tunnel: busy all through, so the bit rate is spent.
+    constexpr double from = 45.0, to = 47.5;
     constexpr long frames = 150;
     const fs::path file = record("upload.mp4", from, to, {"--upload"});
     auto video = probeStream(file, "v:0", "codec_name,profile,pix_fmt,width,height,r_frame_rate,field_order,"
