@@ -169,8 +169,8 @@ constexpr std::array optionRows = {
                   return true;
               }},
     OptionRow{"--upload", nullptr,
-              "record an .mp4 for a video site: the picture doubled and centred on black\n"
-              "                    in 2560x1440, 60 frames a second, about 24 Mbit/s",
+              "record an .mp4 for a video site to code again: the picture\n"
+              "                    doubled, centred on black in 2560x1440, about 24 Mbit/s",
               [](Options& options, const char*, std::string&) {
                   options.upload = true;
                   return true;
