@@ -476,9 +476,12 @@ TEST_F(Record, UploadIsWhatVideoSitesAskFor)
     EXPECT_EQ(video["r_frame_rate"], "60/1");
     EXPECT_EQ(video["field_order"], "progressive");
     EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
+    // About 24 Mbit/s: spent on the busy picture, and no more than the rate
+    // control lets through in a clip this short: 24 Mbit/s a second and its
+    // buffer of two seconds' worth, 90% full at the start.
     const double megabits = std::stod(video["bit_rate"]) / 1e6;
     EXPECT_GE(megabits, 18.0);
-    EXPECT_LE(megabits, 27.0);
+    EXPECT_LE(megabits, 24.0 + 0.9 * 48.0 / (to - from));
     EXPECT_EQ(audio["codec_name"], "aac");
     EXPECT_EQ(audio["sample_rate"], "48000");
     EXPECT_EQ(audio["channels"], "2");
