@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the builds made from Debian's source packages share (scripts/web,
 # scripts/windows), sourced by them after scripts/steps.sh: the source
 # packages themselves, the native build's generated files, and the licence
@@ -75,7 +76,7 @@ generate() {
   [ -f "$native/CMakeCache.txt" ] ||
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUORVALENTI_TESTS=OFF -DQUORVALENTI_BENCH=OFF \
       -DQUORVALENTI_DESKTOP_FILES=OFF || return
-  cmake --build "$native" -j"$jobs" --target image song mesh "$@"
+  cmake --build "$native" -j"${jobs:-$(nproc)}" --target image song mesh "$@"
 }
 
 # gather_licences OUT SOURCE... : writes to OUT the notices of what a release
