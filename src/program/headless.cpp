@@ -312,6 +312,7 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
                                                                      .scale = request.scale,
                                                                      .lossless = request.lossless,
                                                                      .fast = request.fast,
+                                                                     .upload = request.upload,
                                                                      .fps = fps,
                                                                      .firstFrame = first},
                                                                     problem);
@@ -327,9 +328,13 @@ int runRecord(int fps, CellMode mode, const RecordRequest& request)
                          : request.lossless            ? "FFV1 and FLAC"
                          : format == RecordingFormat::mkv ? "H.264 and FLAC"
                                                           : "H.264 and AAC";
-    char what[64];
-    std::snprintf(what, sizeof what, "%dx%d, %s", screenshotWidth * request.scale, screenshotHeight * request.scale,
-                  codecs);
+    char what[96];
+    if (request.upload)
+        std::snprintf(what, sizeof what, "%dx%d with the picture at %dx%d, %s", uploadWidth, uploadHeight,
+                      screenshotWidth * uploadScale, screenshotHeight * uploadScale, codecs);
+    else
+        std::snprintf(what, sizeof what, "%dx%d, %s", screenshotWidth * request.scale,
+                      screenshotHeight * request.scale, codecs);
     printRecorded(request, done, fps, first, what);
     const RecordingTimes& spent = video.times();
     const double accounted = timer.drawingSeconds + timer.convertingSeconds + spent.paintingCells +

@@ -36,6 +36,7 @@ struct RecordRequest {
     int scale = 1;
     bool lossless = false;
     bool fast = false;
+    bool upload = false;
 };
 int runRecord(int fps, CellMode mode, const RecordRequest& request);
 

@@ -199,6 +199,13 @@ constexpr std::array optionRows = {
                   options.fastRecording = true;
                   return true;
               }},
+    OptionRow{"--upload", nullptr,
+              "record an .mp4 for a video site to code again: the picture\n"
+              "                    doubled, centred on black in 2560x1440, about 24 Mbit/s",
+              [](Options& options, const char*, std::string&) {
+                  options.upload = true;
+                  return true;
+              }},
     // For tests that look at one known moment of a live show.
     OptionRow{"--hold-after-frames", "N", nullptr,
               [](Options& options, const char* value, std::string& problem) {
@@ -235,7 +242,7 @@ bool recordingOptionsAgree(std::span<const char* const> words, const Options& op
 {
     RecordingFormat format = RecordingFormat::mp4;
     const bool recording = !options.recordFile.empty() && recordingFormatOf(options.recordFile, format);
-    for (const char* name : {"--record-seconds", "--scale", "--lossless", "--fast"})
+    for (const char* name : {"--record-seconds", "--scale", "--lossless", "--fast", "--upload"})
         if (!recording && given(words, name)) {
             problem = std::string(name) + " goes with --record FILE";
             return false;
@@ -247,6 +254,20 @@ bool recordingOptionsAgree(std::span<const char* const> words, const Options& op
     if (options.fastRecording && (options.lossless || format == RecordingFormat::cast)) {
         problem = options.lossless ? "--fast and --lossless exclude each other"
                                    : "--fast has no meaning for a .cast, which records characters";
+        return false;
+    }
+    // What the sites ask for is fixed: the codecs, the size, the frame rate.
+    if (options.upload) {
+        const bool scaled = given(words, "--scale");
+        if (format != RecordingFormat::mp4)
+            problem = "--upload needs a .mp4 file to record into";
+        else if (scaled || options.fastRecording)
+            problem = std::string(scaled ? "--scale" : "--fast") +
+                      " has no meaning with --upload, whose size and bit rate are fixed";
+        else if (options.fixedFps != headlessFps)
+            problem = "--upload records 60 frames a second, not --fixed-fps " + std::to_string(options.fixedFps);
+        else
+            return true;
         return false;
     }
     if (given(words, "--scale") && format == RecordingFormat::cast) {

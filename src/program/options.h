@@ -42,6 +42,7 @@ struct Options {
     int recordScale = 1;           // ... each console pixel as a square this wide
     bool lossless = false;         // ... a .mkv with lossless picture and sound
     bool fastRecording = false;    // ... made quickly into a bigger file
+    bool upload = false;           // ... an .mp4 made for video sites to code again
 };
 
 // Reads `words` (the program's name first): the "--" options and the word

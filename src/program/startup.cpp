@@ -282,7 +282,8 @@ int runOrThrow(const Options& given)
                                         .to = options.recordTo,
                                         .scale = options.recordScale,
                                         .lossless = options.lossless,
-                                        .fast = options.fastRecording})
+                                        .fast = options.fastRecording,
+                                        .upload = options.upload})
                        : options.bench ? runBench(options.fixedFps, mode)
                                        : runScreenshot(options.fixedFps, mode, options.screenshotSeconds,
                                                        options.screenshotFile.c_str());

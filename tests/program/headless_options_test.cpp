@@ -96,6 +96,12 @@ TEST(HeadlessOptions, Record)
         {{"q", "--fast"}, false, "", 0, 0, 0, false, "--fast goes with --record"},
         {{"q", "--record", "a.mkv", "--fast", "--lossless"}, false, "", 0, 0, 0, false, "exclude each other"},
         {{"q", "--record", "a.cast", "--fast"}, false, "", 0, 0, 0, false, ".cast"},
+        {{"q", "--upload", "--record", "u.mp4"}, true, "u.mp4", 0.0, -1.0, 1, false, ""},
+        {{"q", "--upload"}, false, "", 0, 0, 0, false, "--upload goes with --record"},
+        {{"q", "--record", "u.mkv", "--upload"}, false, "", 0, 0, 0, false, ".mp4"},
+        {{"q", "--record", "u.mp4", "--upload", "--scale", "2"}, false, "", 0, 0, 0, false, "--scale"},
+        {{"q", "--record", "u.mp4", "--upload", "--fast"}, false, "", 0, 0, 0, false, "--fast"},
+        {{"q", "--fixed-fps", "30", "--record", "u.mp4", "--upload"}, false, "", 0, 0, 0, false, "60 frames"},
     };
     for (const RecordLine& line : cases) {
         SCOPED_TRACE(joined(line.words));
@@ -109,6 +115,7 @@ TEST(HeadlessOptions, Record)
             EXPECT_EQ(options.recordScale, line.scale);
             EXPECT_EQ(options.lossless, line.lossless);
             EXPECT_EQ(options.fastRecording, std::ranges::count(line.words, std::string_view("--fast")) == 1);
+            EXPECT_EQ(options.upload, std::ranges::count(line.words, std::string_view("--upload")) == 1);
             EXPECT_EQ(options.fixedFps, 60);
         } else {
             EXPECT_NE(problem.find(line.problemNames), std::string::npos) << problem;

@@ -414,6 +414,103 @@ TEST_F(Record, FrameIsTheScreenshotOfItsMoment)
     }
 }
 
+// The video stream's packets in decoding order: the frame each shows (its
+// time stamp in frames at 60 a second) and whether it is a keyframe.
+struct VideoPacket {
+    long frame;
+    bool key;
+};
+std::vector<VideoPacket> videoPackets(const fs::path& file)
+{
+    std::istringstream lines(commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags "
+                                           "-of csv=p=0 '" + file.string() + "'"));
+    std::vector<VideoPacket> packets;
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t comma = line.find(','); comma != std::string::npos)
+            packets.push_back({std::lround(std::stod(line.substr(0, comma)) * fps),
+                               line.find('K', comma) != std::string::npos});
+    return packets;
+}
+
+// A picture file enlarged and placed as an upload's frame is: twice, nearest
+// neighbour, centred on black in 2560x1440; as RGB.
+std::vector<std::uint8_t> enlargedForUpload(const fs::path& picture)
+{
+    const std::string raw = picture.string() + ".upload.rgb";
+    std::system(("ffmpeg -v error -y -i '" + picture.string() +
+                 "' -vf 'scale=1280:1200:flags=neighbor,pad=2560:1440:640:120:black' -f rawvideo -pix_fmt rgb24 '" +
+                 raw + "'")
+                    .c_str());
+    const std::string bytes = readFile(raw);
+    fs::remove(raw);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The 1280x1200 picture in the middle of an upload's RGB frame.
+std::vector<std::uint8_t> uploadPicture(const std::vector<std::uint8_t>& frame)
+{
+    std::vector<std::uint8_t> picture;
+    for (std::size_t y = 120; y < 1320; ++y) {
+        const auto row = frame.begin() + static_cast<std::ptrdiff_t>((y * 2560 + 640) * 3);
+        picture.insert(picture.end(), row, row + 1280 * 3);
+    }
+    return picture;
+}
+
+// --upload: the streams video sites ask for, closed GOPs of at most two
+// seconds, and a first frame that is the screenshot of its moment enlarged.
+TEST_F(Record, UploadIsWhatVideoSitesAskFor)
+{
+    // The first tunnel: busy all through, so the bit rate is spent.
+    constexpr double from = 45.0, to = 47.5;
+    constexpr long frames = 150;
+    const fs::path file = record("upload.mp4", from, to, {"--upload"});
+    auto video = probeStream(file, "v:0", "codec_name,profile,pix_fmt,width,height,r_frame_rate,field_order,"
+                                          "bit_rate,nb_read_frames");
+    auto audio = probeStream(file, "a:0", "codec_name,sample_rate,channels");
+    EXPECT_EQ(video["codec_name"], "h264");
+    EXPECT_EQ(video["profile"], "High");
+    EXPECT_EQ(video["pix_fmt"], "yuv420p");
+    EXPECT_EQ(video["width"], "2560");
+    EXPECT_EQ(video["height"], "1440");
+    EXPECT_EQ(video["r_frame_rate"], "60/1");
+    EXPECT_EQ(video["field_order"], "progressive");
+    EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
+    // About 24 Mbit/s: spent on the busy picture, and no more than the rate
+    // control lets through in a clip this short: 24 Mbit/s a second and its
+    // buffer of two seconds' worth, 90% full at the start.
+    const double megabits = std::stod(video["bit_rate"]) / 1e6;
+    EXPECT_GE(megabits, 18.0);
+    EXPECT_LE(megabits, 24.0 + 0.9 * 48.0 / (to - from));
+    EXPECT_EQ(audio["codec_name"], "aac");
+    EXPECT_EQ(audio["sample_rate"], "48000");
+    EXPECT_EQ(audio["channels"], "2");
+
+    // Every GOP starts with a keyframe at most two seconds after the last,
+    // and is closed: nothing decoded after its keyframe is shown before it.
+    const std::vector<VideoPacket> packets = videoPackets(file);
+    ASSERT_EQ(static_cast<long>(packets.size()), frames);
+    ASSERT_TRUE(packets.front().key);
+    long keyframe = packets.front().frame;
+    int keyframes = 0;
+    for (const VideoPacket& packet : packets) {
+        if (packet.key) {
+            EXPECT_LE(packet.frame - keyframe, 2 * fps) << "frame " << packet.frame;
+            keyframe = packet.frame;
+            ++keyframes;
+        }
+        EXPECT_GE(packet.frame, keyframe) << "frame " << packet.frame << " belongs to the GOP before";
+    }
+    EXPECT_GE(keyframes, 2);
+
+    const std::vector<std::uint8_t> expected = enlargedForUpload(screenshot(from + 0.001, false));
+    const std::vector<std::uint8_t> first = decodedFrame(file, 0);
+    ASSERT_EQ(expected.size(), 2560u * 1440u * 3u);
+    ASSERT_EQ(first.size(), expected.size());
+    EXPECT_GE(psnr(uploadPicture(first), uploadPicture(expected)), 38.0);
+    EXPECT_GE(psnr(first, expected), 38.0);
+}
+
 // The sound track is the song over the clip's span: sample for sample when
 // lossless (the song's render, resampled, stored in 24 bits), and closely
 // through AAC and Opus; never shifted.

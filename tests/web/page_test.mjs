@@ -11,6 +11,9 @@
 //     is its colour, its centre among them, and a pixel an edge crosses lies
 //     between the colours it crosses; ?scale-mode=whole shows it at its own
 //     size, pixel for pixel.
+//   - the start card's "Licences" link serves the notices of every library
+//     compiled in: each Debian source package scripts/web unpacked beside
+//     the page's folder (PAGE_DIR/../web-source), and emscripten's.
 //
 //   node page_test.mjs PAGE_DIR NATIVE_PROGRAM_DIR OUT_DIR
 //
@@ -131,6 +134,25 @@ try {
     check('the card offers colour and ascii',
           await page.evaluate(() => !document.getElementById('choices').hidden));
     await page.screenshot({ path: path.join(outDir, 'start-card.png') });
+
+    const licences = await page.$eval('#licences', (link) => ({ text: link.textContent, href: link.href }));
+    check('the start card links to the licences', licences.text === 'Licences', JSON.stringify(licences));
+    const served = await page.evaluate(async (href) => {
+      const response = await fetch(href);
+      return { status: response.status, text: await response.text() };
+    }, licences.href);
+    check('the licences are served', served.status === 200, String(served.status));
+    const licencesFile = path.join(outDir, 'licences.txt');
+    writeFileSync(licencesFile, served.text);
+    let missing = '';
+    try {
+      execFileSync('python3', [new URL('../release/check_release.py', import.meta.url).pathname,
+                               '--licences', licencesFile, '--sources', path.join(path.dirname(pageDir), 'web-source'),
+                               '--runtime', '/usr/share/doc/emscripten/copyright'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      missing = `${error.stdout ?? ''}${error.stderr ?? ''}`.trim() || String(error);
+    }
+    check('the licences hold every compiled-in library\'s notice', missing === '', missing);
     console.log(`page open to start card: ${opened.toFixed(0)} ms (banner), ${ready.toFixed(0)} ms (ready to click)`);
 
     await page.click('#colour');

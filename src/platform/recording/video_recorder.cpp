@@ -43,6 +43,7 @@ struct VideoCoding {
     bool lossless;
     std::array<std::pair<const char*, const char*>, 6> options;
     int keyframeSeconds = 0;  // the longest run without a keyframe; 0: the encoder's own
+    std::int64_t bitRate = 0;  // bits per second on average; 0: constant quality
 };
 
 // H.264 for a file to share, chosen by measuring the whole show. The
@@ -94,6 +95,15 @@ constexpr VideoCoding vp9Fast = {"libvpx-vp9",
                                    {"cpu-used", "8"},
                                    {"row-mt", "1"},
                                    {"tile-columns", "2"}}}};
+// --upload: what video sites ask of a 1440p60 upload, which they code
+// again: H.264 High, closed GOPs of at most two seconds, about 24 Mbit/s
+// on average, a buffer of two seconds at that rate keeping the peaks down.
+constexpr VideoCoding h264Upload = {
+    "libx264",
+    false,
+    {{{"preset", "veryfast"}, {"tune", "psnr"}, {"profile", "high"}, {"x264-params", "open-gop=0"}}},
+    2,
+    24000000};
 // FFV1 in RGB keeps every pixel as drawn.
 constexpr VideoCoding ffv1 = {"ffv1", true, {{{"level", "3"}}}};
 
@@ -119,7 +129,8 @@ Codecs codecsFor(const VideoSetup& setup)
         return {"webm", setup.fast ? vp9Fast : vp9Small, "libopus", 192000, {}};
     default:
         // At this bit rate AAC's quick coder is as clean, in half the time.
-        return {"mp4", setup.fast ? h264Fast : h264Small, "aac", 256000, {"aac_coder", "fast"}};
+        return {"mp4", setup.upload ? h264Upload : setup.fast ? h264Fast : h264Small, "aac", 256000,
+                {"aac_coder", "fast"}};
     }
 }
 
@@ -208,7 +219,8 @@ struct VideoRecorder::Session {
     // The console as RGB, painted again only where a cell changed.
     std::vector<std::uint8_t> console;
     bool consolePainted = false;
-    std::vector<std::uint8_t> enlarged;  // the console at the video's size, RGB
+    std::vector<std::uint8_t> enlarged;  // the video's frame, RGB, the console enlarged in it
+    std::size_t pictureAt = 0;           // where in `enlarged` the console's top-left pixel is
 
     // At the console's own size in 4:4:4 the cells are painted straight into
     // the picture's planes, and only those that changed since the last frame.
@@ -320,6 +332,8 @@ struct VideoRecorder::Session {
 VideoRecorder::VideoRecorder(VideoSetup videoSetup, void (*setListener)(AudioListener, void*), bool (*quit)())
     : setup(std::move(videoSetup)), listenTo(setListener), quitRequested(quit), file(setup.path)
 {
+    if (setup.upload)
+        setup.scale = uploadScale;
 }
 
 VideoRecorder::~VideoRecorder()
@@ -354,8 +368,8 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     if (avformat_alloc_output_context2(&s.muxer, nullptr, codecs.muxer, file.path().c_str()) < 0)
         return fail(cannot + "no " + codecs.muxer + " muxer");
 
-    const int width = cellPictureWidth * setup.scale;
-    const int height = cellPictureHeight * setup.scale;
+    const int width = setup.upload ? uploadWidth : cellPictureWidth * setup.scale;
+    const int height = setup.upload ? uploadHeight : cellPictureHeight * setup.scale;
     s.video = avcodec_alloc_context3(videoCodec);
     s.audio = avcodec_alloc_context3(audioCodec);
     s.picture = av_frame_alloc();
@@ -372,7 +386,11 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
     v.framerate = {setup.fps, 1};
     v.sample_aspect_ratio = {1, 1};
     v.thread_count = 0;
-    v.bit_rate = 0;  // constant quality, whatever it costs in bits
+    v.bit_rate = codecs.video.bitRate;
+    if (codecs.video.bitRate > 0) {
+        v.rc_max_rate = codecs.video.bitRate;
+        v.rc_buffer_size = static_cast<int>(2 * codecs.video.bitRate);
+    }
     if (codecs.video.keyframeSeconds > 0)
         v.gop_size = codecs.video.keyframeSeconds * setup.fps;
     if (codecs.video.lossless) {
@@ -444,7 +462,9 @@ bool VideoRecorder::setUp(void (*)(const std::string&))
         s.planeColours = studioYCbCr();
     } else {
         s.console.resize(static_cast<std::size_t>(cellPictureWidth) * cellPictureHeight * 3);
-        s.enlarged.resize(static_cast<std::size_t>(width) * height * 3);
+        s.enlarged.resize(static_cast<std::size_t>(width) * height * 3);  // black around the picture
+        s.pictureAt = (static_cast<std::size_t>(height - cellPictureHeight * setup.scale) / 2 * width +
+                       static_cast<std::size_t>(width - cellPictureWidth * setup.scale) / 2) * 3;
     }
     s.samplesToSkip = static_cast<std::int64_t>(setup.firstFrame) * recordingSampleRate / setup.fps;
 
@@ -506,15 +526,16 @@ bool VideoRecorder::present(const CellGrid& cells, const FrameBuffer&)
     } else {
         // Nearest neighbour: every pixel repeated across, every row repeated down.
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+        const std::size_t pictureRowBytes = static_cast<std::size_t>(cellPictureWidth) * setup.scale * 3;
         for (int y = 0; y < cellPictureHeight; ++y) {
-            std::uint8_t* row = &s.enlarged[static_cast<std::size_t>(y) * setup.scale * rowBytes];
+            std::uint8_t* row = &s.enlarged[s.pictureAt + static_cast<std::size_t>(y) * setup.scale * rowBytes];
             const std::uint8_t* from = &s.console[static_cast<std::size_t>(y) * cellPictureWidth * 3];
             std::uint8_t* out = row;
             for (int x = 0; x < cellPictureWidth; ++x, from += 3)
                 for (int copy = 0; copy < setup.scale; ++copy, out += 3)
                     std::memcpy(out, from, 3);
             for (int copy = 1; copy < setup.scale; ++copy)
-                std::memcpy(row + copy * rowBytes, row, rowBytes);
+                std::memcpy(row + copy * rowBytes, row, pictureRowBytes);
         }
     }
     spent.paintingCells += secondsSince(start);

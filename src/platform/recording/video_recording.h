@@ -14,12 +14,22 @@
 
 constexpr int recordingSampleRate = 48000;
 
+// An upload's frame: the size at which video sites keep the most of a
+// picture, which an even whole factor fills with 2x2 squares of one colour.
+constexpr int uploadWidth = 2560;
+constexpr int uploadHeight = 1440;
+constexpr int uploadScale = 2;
+
 struct VideoSetup {
     std::string path;
     RecordingFormat format = RecordingFormat::mp4;  // mp4, mkv or webm
     int scale = 1;          // each console pixel as a scale x scale square
     bool lossless = false;  // .mkv only: FFV1 in RGB and FLAC
     bool fast = false;      // the quickest settings, for a file several times bigger
+    // .mp4 only: for a video site to code again, the picture enlarged by
+    // uploadScale and centred on black in the upload's frame at about
+    // 24 Mbit/s; `scale` is not used.
+    bool upload = false;
     int fps = 60;           // frames presented per second of song
     // The show's frame the recording begins with. The song is heard from its
     // start all the same, and its sound from that frame's moment on is kept.
