@@ -341,8 +341,9 @@ def case_bad_input():
             if waited:
                 pane.keys("Enter")
             status = pane.status(60)
-            # The installed data directories differ: Linux's, the .exe's.
-            lines = [re.sub(r" nor in .*$", " nor in DIR", line) for line in pane.errors().strip().splitlines()]
+            # The places looked in differ: Linux's working and installed
+            # data directories, the .exe's.
+            lines = [re.sub(r": looked in .*$", ": looked in DIRS", line) for line in pane.errors().strip().splitlines()]
             results.append((status, lines, pane.title(), shows_shades(pane.text()), waited))
             pane.close()
         windows, linux = results
