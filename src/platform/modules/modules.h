@@ -19,6 +19,10 @@ bool displayAvailable();
 // a frame waits for the display's refresh.
 std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, std::string& problem);
 
+// True when this build has a video recorder (its module may still be
+// missing when the program runs); false where it records only .cast.
+bool videoRecordingBuilt();
+
 // A video recorder (video_recording.h).
 std::unique_ptr<VideoRecording> openVideoRecorder(const VideoSetup& setup, std::string& problem);
 

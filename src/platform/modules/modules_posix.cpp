@@ -86,3 +86,8 @@ bool displayAvailable()
 {
     return named("DISPLAY") || named("WAYLAND_DISPLAY");
 }
+
+bool videoRecordingBuilt()
+{
+    return true;
+}
