@@ -64,7 +64,7 @@ bool loadAll(const Options& options, CellMode mode)
         return false;
     }
     if (!sound.notice.empty())
-        say(sound.notice);
+        notice(sound.notice);
     if (!sound) {
         say(sound.problem);
         return false;
@@ -117,7 +117,7 @@ int play(Presenter& presenter, CellMode mode, const Options& options)
     int status = 1;
     std::string failure;
     try {
-        if (presenter.setUp(say)) {
+        if (presenter.setUp(notice)) {
             startPlayback();
             status = runShow(presenter, mode, options);
         }
