@@ -7,6 +7,3 @@
 
 // Why a file over `limit` bytes is refused, in a few words.
 std::string fileTooLarge(std::size_t limit);
-
-// True when something exists at `path`.
-bool pathExists(const std::string& path);
