@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/data_files_internal.h"
 
@@ -25,12 +27,14 @@ std::string missingDataFiles(std::initializer_list<const char*> names)
 {
     std::string missing;
     for (const char* name : names)
-        if (access(dataFilePath(name).c_str(), F_OK) != 0)
+        if (!pathExists(dataFilePath(name)))
             missing += (missing.empty() ? "" : " and ") + std::string(name);
     if (missing.empty())
         return {};
-    char here[4096];
-    std::string places = std::string("the working directory (") + (getcwd(here, sizeof here) ? here : ".") + ")";
+    // In UTF-8 on every system.
+    std::error_code unknown;
+    const std::u8string here = std::filesystem::current_path(unknown).u8string();
+    std::string places = "the working directory (" + (here.empty() ? "." : std::string(here.begin(), here.end())) + ")";
     if (*installedDataDirectory())
         places += std::string(" and ") + installedDataDirectory();
     return "cannot find " + missing + ": looked in " + places;
