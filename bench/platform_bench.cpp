@@ -1,7 +1,7 @@
 // What showing a frame on the terminal costs: the time to encode a grid into
 // terminal output, and the bytes it makes, for a frame where nothing changed,
 // one that changes slowly and one where every cell changes; and presentCells
-// whole, with its write, into /dev/null. Then the same three frames in the
+// whole, with its write, into /dev/null; a frame fitted into 80x25. Then the same three frames in the
 // window with SDL's software renderer: changed cells painted, uploaded and
 // drawn, on an X server of the benchmark's own (Xvfb); a frame that changes
 // fully also at 1920x1080 and 3840x2160, filled and by whole factors.
@@ -21,6 +21,7 @@
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal_encoder.h"
+#include "platform/terminal/terminal_painter.h"
 #include "platform/surfaces/window_presenter.h"
 #include "text/converters.h"
 #include "x_display.h"
@@ -116,6 +117,33 @@ void presentFullyChangingFrame(benchmark::State& state)
     attachConsole(-1);
 }
 BENCHMARK(presentFullyChangingFrame);
+
+// A terminal of 80x25 with the whole picture fitted: resampling the
+// true-colour frame and encoding it, for two frames that differ everywhere,
+// in 24-bit, 256 and 16 colours (the range's argument).
+void paintFittedFrame(benchmark::State& state)
+{
+    std::mt19937 random(3);
+    std::vector<FrameBuffer> frames(2);
+    for (FrameBuffer& frame : frames)
+        for (auto& pixel : frame)
+            pixel = random() & 0xffffff;
+    TerminalPainter painter(CellMode::colour, FitChoice::automatic, static_cast<TerminalColours>(state.range(0)));
+    painter.setTerminalSize(80, 25);
+    painter.paint(cellGrid, frames.back());  // the first, whole picture is not what is measured
+    std::size_t bytes = 0, next = 0;
+    for (auto _ : state) {
+        const std::string_view output = painter.paint(cellGrid, frames[next]);
+        benchmark::DoNotOptimize(output.data());
+        bytes += output.size();
+        next ^= 1;
+    }
+    state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(paintFittedFrame)
+    ->Arg(static_cast<int>(TerminalColours::direct))
+    ->Arg(static_cast<int>(TerminalColours::palette256))
+    ->Arg(static_cast<int>(TerminalColours::sixteen));
 
 // An X server for the window benchmarks, with a screen large enough for
 // all their sizes; null when it cannot be started.
