@@ -1,7 +1,5 @@
 #include "core/data_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,10 +13,10 @@ std::string dataFilePath(const char* name)
 
 std::string dataFilePath(const char* name, const std::string& installedDirectory)
 {
-    if (access(name, F_OK) == 0 || installedDirectory.empty())
+    if (pathExists(name) || installedDirectory.empty())
         return name;
     std::string installed = installedDirectory + "/" + name;
-    if (access(installed.c_str(), F_OK) == 0)
+    if (pathExists(installed))
         return installed;
     return name;
 }

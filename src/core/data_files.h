@@ -17,6 +17,10 @@ std::string dataFilePath(const char* name);
 // The same with the installed data directory given.
 std::string dataFilePath(const char* name, const std::string& installedDirectory);
 
+// True when something exists at `path`, a name in UTF-8 (a Windows
+// library taking it as ANSI would miss names the code page cannot spell).
+bool pathExists(const std::string& path);
+
 // Where the installed program keeps its data files.
 const char* installedDataDirectory();
 

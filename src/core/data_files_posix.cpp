@@ -15,6 +15,11 @@ const char* installedDataDirectory()
     return QUORVALENTI_DATA_DIR;
 }
 
+bool pathExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
 namespace {
 
 std::string notRegular(mode_t mode)

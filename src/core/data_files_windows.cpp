@@ -9,24 +9,37 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "core/data_files_internal.h"
+#include "core/wide_text.h"
 
 const char* installedDataDirectory()
 {
+    // The folder's name may hold any character: the wide call, grown until
+    // the whole name fits (a long path may exceed MAX_PATH).
     static const std::string directory = [] {
-        std::array<char, MAX_PATH> path{};
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0 || length >= path.size())
-            return std::string();
-        const std::string_view whole(path.data(), length);
-        return std::string(whole.substr(0, whole.find_last_of("\\/")));
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            if (length == 0)
+                return std::string();
+            if (length < path.size()) {
+                path.resize(length);
+                break;
+            }
+            path.resize(2 * path.size());
+        }
+        return utf8Text(std::wstring_view(path).substr(0, path.find_last_of(L"\\/")));
     }();
     return directory.c_str();
+}
+
+bool pathExists(const std::string& path)
+{
+    return GetFileAttributesW(wideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 DataFile::~DataFile()
@@ -54,10 +67,11 @@ long DataFile::readAt(std::size_t offset, void* out, std::size_t count) const
 std::string openDataFile(const std::string& path, std::size_t limit, DataFile& file)
 {
     // Opening a directory fails with "Permission denied": say what it is.
+    const std::wstring name = wideText(path);
     struct _stat64 named {};
-    if (_stat64(path.c_str(), &named) == 0 && (named.st_mode & _S_IFMT) == _S_IFDIR)
+    if (_wstat64(name.c_str(), &named) == 0 && (named.st_mode & _S_IFMT) == _S_IFDIR)
         return "it is a directory, not a file";
-    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0)
         return std::strerror(errno);
     if (file.fd >= 0)

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
 
+#include "core/data_files.h"
 #include "core/song_position.h"
 #include "platform/modules/modules.h"
 #include "platform/sound/song_clock.h"
@@ -16,6 +18,7 @@
 #include "platform/surfaces/screenshot.h"
 #include "platform/terminal/cast_recorder.h"
 #include "platform/terminal/keyboard.h"
+#include "platform/terminal/standard_streams.h"
 #include "program/messages.h"
 #include "program/record_progress.h"
 #include "program/show_session.h"
@@ -120,15 +123,12 @@ std::string scenesNow()
 // A file's size and its bit rate over `seconds`, as the report gives them.
 std::string fileSizeText(const std::string& path, double seconds)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    DataFile file;
+    if (!openDataFile(path, std::numeric_limits<std::size_t>::max(), file).empty())
         return "?";
-    std::fseek(file, 0, SEEK_END);
-    const long bytes = std::ftell(file);
-    std::fclose(file);
+    const auto bytes = static_cast<double>(file.size());
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB, %.2f Mbit/s", static_cast<double>(bytes) / 1e6,
-                  static_cast<double>(bytes) * 8.0 / 1e6 / seconds);
+    std::snprintf(text, sizeof text, "%.1f MB, %.2f Mbit/s", bytes / 1e6, bytes * 8.0 / 1e6 / seconds);
     return text;
 }
 
@@ -176,7 +176,7 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
 
     if (quitRequested()) {
         recorder.shutDown();
-        say("recording stopped; nothing written");
+        notice("recording stopped; nothing written");
         return result;
     }
     if (run.end == ShowEnd::stopped || run.end == ShowEnd::tooLong || result.frames == 0) {
@@ -192,7 +192,10 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
     // Ctrl-C while the file is completed (an .mp4's index moved to its
     // front, which rewrites the whole file) stops that too.
     if (!recorder.finish()) {
-        say(quitRequested() ? "recording stopped; nothing written" : recorder.problem());
+        if (quitRequested())
+            notice("recording stopped; nothing written");
+        else
+            say(recorder.problem());
         return result;
     }
     result.wallSeconds = std::chrono::duration<double>(StageClock::now() - start).count();
@@ -203,9 +206,9 @@ Recorded recordShow(Recording& recorder, int fps, CellMode mode, long first, lon
 void printRecorded(const RecordRequest& request, const Recorded& done, int fps, long first, const char* what)
 {
     const double seconds = static_cast<double>(done.frames) / fps;
-    std::printf("%s: %s, %ld frames at %d per second (%.3f s of song from %.3f s), %s\n", request.file.c_str(),
-                what, done.frames, fps, seconds, static_cast<double>(first) / fps,
-                fileSizeText(request.file, seconds).c_str());
+    writeText(stdout, request.file + formatted(": %s, %ld frames at %d per second (%.3f s of song from %.3f s), %s\n",
+                                               what, done.frames, fps, seconds, static_cast<double>(first) / fps,
+                                               fileSizeText(request.file, seconds).c_str()));
     std::printf("made in %.2f s: %.0f frames per second, %.1fx real time\n", done.wallSeconds,
                 static_cast<double>(done.frames) / done.wallSeconds,
                 static_cast<double>(done.frames) / fps / done.wallSeconds);
@@ -284,8 +287,8 @@ int runScreenshot(int fps, CellMode mode, double seconds, const char* path)
         say(picture.problem());
         return 1;
     }
-    std::printf("%s: the console at %.3f s of song (frame %ld from 0, order %d, row %d)\n", path,
-                run.songSeconds, run.frames - 1, songOrder, songRow);
+    writeText(stdout, path + formatted(": the console at %.3f s of song (frame %ld from 0, order %d, row %d)\n",
+                                       run.songSeconds, run.frames - 1, songOrder, songRow));
     return 0;
 }
 

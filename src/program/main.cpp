@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "platform/terminal/command_line.h"
 #include "platform/terminal/standard_streams.h"
 #include "program/messages.h"
 #include "program/options.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-int run(int argc, char** argv)
+int run(std::span<const char* const> words)
 {
-    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
     Options options;
     std::string problem;
     if (!parseOptions(words, options, problem)) {
@@ -35,7 +35,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     openStandardStreams();
-    const int status = run(argc, argv);
-    endProgram(status != 0 && anythingSaid());
+    const int status = run(commandLine(argc, argv));
+    endProgram(status != 0 && errorSaid());
     return status;
 }

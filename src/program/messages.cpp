@@ -14,7 +14,7 @@ namespace {
 // The loading dots leave the line they stand on open. Read by a signal
 // handler too.
 volatile std::sig_atomic_t lineOpen = 0;
-bool said = false;
+bool errorMet = false;
 
 // A signal that ends the program ends the loading line first, as every
 // other ending does, unless the terminal takes nothing just now.
@@ -42,19 +42,24 @@ void loadingDot()
     lineOpen = 1;
 }
 
-void say(const std::string& line)
+void notice(const std::string& line)
 {
     // Only when standard output and error share the terminal would the
     // message land on the loading line.
     if (isatty(STDERR_FILENO))
         endLoadingLine();
-    std::fprintf(stderr, "quorvalenti: %s\n", line.c_str());
-    said = true;
+    writeText(stderr, "quorvalenti: " + line + "\n");
 }
 
-bool anythingSaid()
+void say(const std::string& line)
 {
-    return said;
+    notice(line);
+    errorMet = true;
+}
+
+bool errorSaid()
+{
+    return errorMet;
 }
 
 std::string formatted(const char* format, ...)

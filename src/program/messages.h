@@ -14,9 +14,13 @@ void beginLoading();
 void loadingDot();
 
 // One line for the user on standard error: "quorvalenti: " and `line`.
+// An error, which stops what the user asked for.
 void say(const std::string& line);
-// True once anything has been said.
-bool anythingSaid();
+// The same for a line the user should read though the show goes on (no
+// sound card, a terminal too small), or a report of what a quit did.
+void notice(const std::string& line);
+// True once an error has been said.
+bool errorSaid();
 
 // `format` filled in with the values after it, as printf does: a line to say.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

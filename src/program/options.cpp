@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/modules/modules.h"
 #include "platform/recording/recording_file.h"
 
 namespace {
@@ -36,6 +37,14 @@ bool readSeconds(const char* text, double& seconds)
 }
 
 constexpr int headlessFps = 60;
+
+constexpr const char* castOnly = "this build records only .cast";
+
+// What shapes a video alone: a build without videos neither lists nor takes it.
+bool forVideos(std::string_view name)
+{
+    return name == "--scale" || name == "--lossless" || name == "--fast";
+}
 
 bool chooseSurface(Options& options, Surface surface, std::string& problem)
 {
@@ -157,9 +166,15 @@ constexpr std::array optionRows = {
               "                    or .cast (a terminal recording, without sound)",
               [](Options& options, const char* value, std::string& problem) {
                   RecordingFormat format;
+                  const bool videos = videoRecordingBuilt();
                   if (!recordingFormatOf(value, format)) {
                       problem = std::string("--record cannot make '") + value + "': its name must end in " +
-                                recordingEndings;
+                                (videos ? recordingEndings : ".cast");
+                      return false;
+                  }
+                  // Refused before anything is loaded for it.
+                  if (format != RecordingFormat::cast && !videos) {
+                      problem = std::string("cannot record videos: ") + castOnly;
                       return false;
                   }
                   options.recordFile = value;
@@ -222,6 +237,11 @@ constexpr std::array optionRows = {
                   return true;
               }},
 };
+
+// --record's help where the build records only .cast.
+constexpr const char* castRecordHelp =
+    "run the show without terminal as fast as it goes, recording it into FILE,\n"
+    "                    a .cast (a terminal recording, without sound)";
 
 bool given(std::span<const char* const> words, std::string_view name)
 {
@@ -322,6 +342,10 @@ bool parseOptions(std::span<const char* const> words, Options& options, std::str
             problem = "unknown option " + std::string(name) + " (see --help)";
             return false;
         }
+        if (forVideos(name) && !videoRecordingBuilt()) {
+            problem = std::string(name) + " is for videos, and " + castOnly;
+            return false;
+        }
 
         const char* value = nullptr;
         if (row->argument) {
@@ -370,9 +394,11 @@ std::string usageText()
         "  ascii             grey ASCII characters instead of coloured shades (the\n"
         "                    default where NO_COLOR is set or the terminal has no colours)\n"
         "  colour            coloured shades even there\n";
+    const bool videos = videoRecordingBuilt();
     for (const OptionRow& row : optionRows) {
-        if (row.help == nullptr)
+        if (row.help == nullptr || (forVideos(row.name) && !videos))
             continue;
+        const char* help = row.name == "--record" && !videos ? castRecordHelp : row.help;
         std::string left = "  " + std::string(row.name);
         if (row.argument)
             left += std::string(" ") + row.argument;
@@ -383,7 +409,7 @@ std::string usageText()
             left.resize(20, ' ');
         else
             left += "\n" + std::string(20, ' ');
-        text += left + row.help + "\n";
+        text += left + help + "\n";
     }
     text +=
         "\n"

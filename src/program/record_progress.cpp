@@ -59,7 +59,7 @@ void RecordProgress::update(long done, const char* scene)
     if (tenths <= tenthsTold)
         return;
     tenthsTold = tenths;
-    say(formatted("recorded %d%% (%s, %.0f fps, %s left)", tenths * 10, scene, fps, minutesAndSeconds(left).c_str()));
+    notice(formatted("recorded %d%% (%s, %.0f fps, %s left)", tenths * 10, scene, fps, minutesAndSeconds(left).c_str()));
 }
 
 void RecordProgress::finish()

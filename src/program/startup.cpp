@@ -104,7 +104,7 @@ std::optional<int> loadAll(const Options& options, CellMode mode)
         return escaped ? 0 : 1;
     }
     if (!sound.notice.empty())
-        say(sound.notice);
+        notice(sound.notice);
     if (!sound) {
         say(sound.problem);
         return 1;
@@ -155,7 +155,7 @@ int play(Presenter& presenter, CellMode mode, const Options& options)
     int status = 1;
     std::string failure;
     try {
-        if (presenter.setUp(say)) {
+        if (presenter.setUp(notice)) {
             startPlayback();
             status = runShow(presenter, mode, options);
         }

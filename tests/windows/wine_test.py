@@ -42,7 +42,8 @@ def check(condition, what):
 
 
 def run(command, cwd, timeout=300):
-    return subprocess.run(command, cwd=cwd, env=ENV, capture_output=True, text=True, timeout=timeout)
+    return subprocess.run(command, cwd=cwd, env=ENV, capture_output=True, encoding="utf-8", errors="replace",
+                          timeout=timeout)
 
 
 def wine(arguments, cwd=None):
@@ -60,11 +61,12 @@ def tmux(*arguments):
 
 
 class Pane:
-    """A program in an 80x50 tmux pane; its status and standard error go to files."""
+    """A program in an 80x50 tmux pane; its status and standard error go to
+    files, or its standard error to the console too, with `errors_shown`."""
 
     count = 0
 
-    def __init__(self, command, cwd, columns=80, rows=50):
+    def __init__(self, command, cwd, columns=80, rows=50, errors_shown=False):
         Pane.count += 1
         self.name = "p%d" % Pane.count
         self.status_file = os.path.join(WORK, self.name + ".status")
@@ -75,8 +77,9 @@ class Pane:
         quoted = " ".join("'" + c.replace("'", "'\\''") + "'" for c in command)
         # Ctrl-C reaches the shell too: it waits for the program all the same
         # (a trap, unlike an ignored signal, is not passed on to the program).
-        script = "trap : INT; cd '%s' && %s 2>'%s'; echo $? >'%s'.part && mv '%s'.part '%s'; sleep 600" % (
-            cwd, quoted, self.error_file, self.status_file, self.status_file, self.status_file)
+        errors = "" if errors_shown else " 2>'%s'" % self.error_file
+        script = "trap : INT; cd '%s' && %s%s; echo $? >'%s'.part && mv '%s'.part '%s'; sleep 600" % (
+            cwd, quoted, errors, self.status_file, self.status_file, self.status_file)
         self.columns, self.rows = columns, rows
         tmux("new-session", "-d", "-s", self.name, "-x", str(columns), "-y", str(rows), "sh", "-c", script)
         tmux("set-option", "-t", self.name, "status", "off")
@@ -229,8 +232,8 @@ def case_screenshots():
         check(compare.returncode == 0 and compare.stderr.strip() == "0", "--screenshot %s differs" % seconds)
 
 
-def held_pane(command, cwd, word, columns=80, rows=50):
-    pane = Pane(command + HELD + word, cwd, columns, rows)
+def held_pane(command, cwd, word, columns=80, rows=50, held=HELD):
+    pane = Pane(command + held + word, cwd, columns, rows)
     # Held: the same grid frame after frame, once the show's title is up.
     # Wine's console reaches the pane in pieces, and on a busy machine with
     # pauses: the pane must stay the same for two seconds.
@@ -305,6 +308,23 @@ def case_ctrl_c():
     check(status == 1, "Ctrl-C ended with %s, not 1" % status)
     check(not shows_shades(pane.text()), "the show's picture stayed in the pane")
     check(pane.title() != SHOW_TITLE, "the show's title stayed")
+    pane.close()
+
+
+def case_ctrl_c_after_notice():
+    # Alone in its console, with no audio device: the notice about it is no
+    # error, so Ctrl-C ends the show without waiting for a key. (--fixed-fps
+    # would keep the sound card out of it.)
+    pane, ready = held_pane(["env", "SDL_AUDIODRIVER=none", "wine", EXE], os.path.dirname(EXE), [],
+                            held=["--hold-after-frames", "151"])
+    check(ready, "the show did not come up")
+    pane.keys("C-c")
+    status = pane.status()
+    waiting = "Press a key" in pane.text()
+    print("  Ctrl-C after %r: status %s, %s" % (pane.errors().strip(), status,
+                                                  "waiting for a key" if waiting else "not waiting"))
+    check("no sound card" in pane.errors(), "no notice about the sound card: %r" % pane.errors())
+    check(status == 1 and not waiting, "Ctrl-C after a notice ended with %s, waiting for a key: %s" % (status, waiting))
     pane.close()
 
 
@@ -477,12 +497,69 @@ def case_record():
         made.append(open(name, "rb").read() if os.path.exists(name) else b"")
     print("  .cast: %d bytes, %s" % (len(made[0]), "the same as Linux's" if made[0] == made[1] else "different"))
     check(made[0] and made[0] == made[1], "the .cast recordings differ")
-    video = os.path.join(WORK, "moment.mp4")
-    result = wine(["--record", video])
-    lines = result.stderr.strip().splitlines()
-    print("  .mp4: status %d, %r" % (result.returncode, lines))
-    check(result.returncode == 1 and lines == ["quorvalenti: cannot record videos: this build records only .cast"]
-          and not os.path.exists(video), "a video recording is not refused in one line with status 1")
+
+
+def case_names():
+    # The .exe in a folder whose name the ANSI code page cannot spell, started
+    # from another folder: its data files are found beside it, and files so
+    # named are written.
+    song = os.path.join(os.path.dirname(EXE), "VORNIK.IT")
+    mesh = os.path.join(os.path.dirname(EXE), "vor_lek.3DS.ork")
+    place = os.path.join(WORK, "\u00fc\u2713 \u0416 \u65e5\u672c")
+    elsewhere = os.path.join(WORK, "elsewhere")
+    for folder in (place, elsewhere):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+    for name in (EXE, song, mesh):
+        shutil.copy(name, place)
+    exe = os.path.join(place, os.path.basename(EXE))
+    table = [
+        ("\u0416\u2713.cast", ["--record", "\u0416\u2713.cast", "--record-seconds", "0:1"]),
+        ("\u0416\u2713.png", ["--screenshot", "2.5", "\u0416\u2713.png"]),
+    ]
+    for made, words in table:
+        result = run(["wine", exe] + words, elsewhere)
+        report = [line for line in result.stdout.splitlines() if line.startswith(made + ": ")]
+        print("  %s: status %d, %r" % (made, result.returncode, report or result.stderr.strip()))
+        check(result.returncode == 0 and os.path.exists(os.path.join(elsewhere, made)) and report,
+              "%s not written, or its report does not name it" % made)
+    # A message names the file as it is, on the console itself too.
+    pane = Pane(["wine", exe, "--record", "\u0416\u2713/x.cast"], elsewhere, errors_shown=True)
+    waited = pane.wait_for(lambda: "Press a key" in pane.text(), 90)
+    line = [text.strip() for text in pane.text().splitlines() if text.strip().startswith("quorvalenti: ")]
+    if waited:
+        pane.keys("Enter")
+    print("  on the console: %r" % line)
+    check(pane.status(60) == 1 and line == ["quorvalenti: cannot write in \u0416\u2713: No such file or directory"],
+          "the message does not name the folder as it is")
+    pane.close()
+
+
+def case_video_options():
+    # This build records only .cast: --help lists nothing else, and the rest
+    # is refused in one line before anything is loaded.
+    result = wine(["--help"])
+    listed = [word for word in (".mp4", ".mkv", ".webm", "--scale", "--lossless", "--fast") if word in result.stdout]
+    print("  --help: status %d, of the video words %s" % (result.returncode, listed or "none"))
+    check(result.returncode == 0 and "--record FILE" in result.stdout and ".cast" in result.stdout and not listed,
+          "--help lists what this build does not do: %s" % listed)
+    only = "this build records only .cast"
+    table = [
+        (["--record", "moment.mp4"], "cannot record videos: " + only),
+        (["--record", "moment.webm", "--record-seconds", "0:1"], "cannot record videos: " + only),
+        (["--record", "moment.avi"], "--record cannot make 'moment.avi': its name must end in .cast"),
+        (["--record", "moment.cast", "--scale", "2"], "--scale is for videos, and " + only),
+        (["--record", "moment.cast", "--lossless"], "--lossless is for videos, and " + only),
+        (["--fast"], "--fast is for videos, and " + only),
+    ]
+    for words, expected in table:
+        result = wine(words, WORK)
+        lines = result.stderr.strip().splitlines()
+        print("  %s: status %d, %r%s" % (" ".join(words), result.returncode, lines,
+                                         ", after loading" if "loading" in result.stdout else ""))
+        check(result.returncode == 1 and lines == ["quorvalenti: " + expected] and "loading" not in result.stdout
+              and not any(name.startswith("moment.") for name in os.listdir(WORK)),
+              "%s: not refused in one line before loading" % " ".join(words))
 
 
 CASES = {
@@ -492,10 +569,13 @@ CASES = {
     "cells": case_cells,
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,
+    "ctrl-c-after-notice": case_ctrl_c_after_notice,
     "crash": case_crash,
     "small-console": case_small_console,
     "bad-input": case_bad_input,
     "window": case_window,
+    "names": case_names,
+    "video-options": case_video_options,
 }
 
 

@@ -21,6 +21,10 @@ bool displayAvailable();
 // fills the window.
 std::unique_ptr<Presenter> openWindowPresenter(bool syncToRefresh, ScaleMode scaleMode, std::string& problem);
 
+// True when this build has a video recorder (its module may still be
+// missing when the program runs); false where it records only .cast.
+bool videoRecordingBuilt();
+
 // A video recorder (video_recording.h).
 std::unique_ptr<VideoRecording> openVideoRecorder(const VideoSetup& setup, std::string& problem);
 

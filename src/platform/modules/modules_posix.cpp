@@ -149,3 +149,8 @@ bool displayAvailable()
 {
     return named("DISPLAY") || named("WAYLAND_DISPLAY");
 }
+
+bool videoRecordingBuilt()
+{
+    return true;
+}

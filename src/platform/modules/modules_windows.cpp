@@ -28,3 +28,8 @@ bool displayAvailable()
 {
     return true;
 }
+
+bool videoRecordingBuilt()
+{
+    return false;
+}

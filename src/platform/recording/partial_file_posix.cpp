@@ -87,6 +87,11 @@ std::string PartialFile::create()
     return {};
 }
 
+std::FILE* PartialFile::openStream() const
+{
+    return std::fopen(partialPath.c_str(), "wb");
+}
+
 std::string PartialFile::commit()
 {
     pending = 0;

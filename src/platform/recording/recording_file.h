@@ -3,6 +3,7 @@
 // complete.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ public:
     // Makes the empty temporary file; "" or one line naming the place and
     // what is wrong with it.
     std::string create();
+    // The file create() made, opened for writing from its start; null with
+    // errno set when it cannot be.
+    std::FILE* openStream() const;
     // Renames it to the target; "" or one line.
     std::string commit();
     // Removes it, if it is still there.

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <istream>
 #include <memory>
 #include <vector>
@@ -283,8 +282,7 @@ SoundStart startSoundFromFile(const std::string& path, const SoundSetup& setup)
 SoundStart startSound(const SoundSetup& setup)
 {
     const std::string path = dataFilePath(songFileName);
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
+    if (!pathExists(path)) {
         shutdownSound();
         SoundStart missing;
         missing.problem = std::string("cannot play ") + songFileName + ": not in the working directory nor in " +

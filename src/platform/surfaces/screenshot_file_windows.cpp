@@ -1,4 +1,5 @@
-// A screenshot put in place on Windows.
+// A screenshot put in place on Windows, through the wide calls: the name is
+// UTF-8 and may hold any character.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/wide_text.h"
 #include "platform/surfaces/screenshot_file.h"
 
 namespace {
@@ -35,9 +37,10 @@ std::string writeScreenshot(const CellGrid& cells, const char* path)
     // Written beside the target under another name and moved over it when
     // complete: a full disk leaves an existing picture as it was.
     const std::string cannot = std::string("cannot write ") + path;
-    const std::string temporary = std::string(path) + "." + std::to_string(_getpid()) + ".tmp";
-    PngFile file{_open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE)};
+    const std::wstring target = wideText(path);
+    const std::wstring temporary = target + L"." + std::to_wstring(_getpid()) + L".tmp";
+    PngFile file{_wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE)};
     if (file.fd < 0)
         return cannot + ": " + std::strerror(errno);
 
@@ -46,10 +49,10 @@ std::string writeScreenshot(const CellGrid& cells, const char* path)
         failure = std::strerror(errno);
     if (_close(file.fd) != 0 && failure.empty())
         failure = std::strerror(errno);
-    if (failure.empty() && !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING))
+    if (failure.empty() && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         failure = lastErrorText();
     if (failure.empty())
         return {};
-    _unlink(temporary.c_str());
+    _wunlink(temporary.c_str());
     return cannot + ": " + failure;
 }

@@ -54,7 +54,7 @@ bool CastRecorder::setUp(void (*)(const std::string&))
     const std::string problem = file.create();
     if (!problem.empty())
         return fail(problem);
-    out = std::fopen(file.path().c_str(), "wb");
+    out = file.openStream();
     if (!out)
         return fail("cannot write " + file.target() + ": " + std::strerror(errno));
     buffer.reset(new char[writeBufferBytes]);

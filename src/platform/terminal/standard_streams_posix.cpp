@@ -20,4 +20,9 @@ bool standardOutputTakesLine(int waitMs)
     return poll(&writable, 1, waitMs) == 1 && (writable.revents & POLLOUT);
 }
 
+void writeText(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void endProgram(bool) {}

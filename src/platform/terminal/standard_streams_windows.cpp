@@ -3,10 +3,14 @@
 // by unread, so then the last words wait for a key.
 #include "platform/terminal/standard_streams.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <array>
 #include <iterator>
+#include <string>
+
+#include "core/wide_text.h"
 
 namespace {
 
@@ -51,6 +55,26 @@ void openStandardStreams()
 bool standardOutputTakesLine(int)
 {
     return true;
+}
+
+void writeText(std::FILE* stream, std::string_view text)
+{
+    // A console would read the bytes in its own code page.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    std::fflush(stream);
+    std::wstring characters;
+    for (const wchar_t c : wideText(text)) {
+        if (c == L'\n')
+            characters += L'\r';
+        characters += c;
+    }
+    DWORD written = 0;
+    WriteConsoleW(handle, characters.data(), static_cast<DWORD>(characters.size()), &written, nullptr);
 }
 
 void endProgram(bool failed)
