@@ -918,8 +918,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!display->ready())
+        if (!display->installed())
             GTEST_SKIP() << display->problem();
+        ASSERT_TRUE(display->ready()) << display->problem();
     }
 
     // The console at the moment, as --screenshot writes it: 0xRRGGBB, row-major.
