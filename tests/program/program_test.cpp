@@ -557,8 +557,6 @@ TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
 // missing and every place looked in, before anything is loaded.
 TEST_F(Program, StartedFromTheWrongFolderNamesWhatIsMissingAndWhere)
 {
-    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "VORNIK.IT"))
-        GTEST_SKIP() << "the installed data files would be found";
     const struct {
         std::vector<std::string> removed;
         const char* missing;

@@ -31,21 +31,14 @@ void inDirectory(const std::filesystem::path& dir, Work work)
     std::filesystem::current_path(before);
 }
 
-bool songInstalled()
-{
-    return std::filesystem::exists(std::filesystem::path(QUORVALENTI_DATA_DIR) / songFileName);
-}
-
 TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 {
     const TempDir dir;
     inDirectory(dir.path, [] {
-        if (!songInstalled()) {
-            const SoundStart start = startSound({.fixedFps = 60});
-            EXPECT_FALSE(start);
-            EXPECT_EQ(start.problem,
-                      std::string("cannot play VORNIK.IT: not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
-        }
+        const SoundStart start = startSound({.fixedFps = 60});
+        EXPECT_FALSE(start);
+        EXPECT_EQ(start.problem,
+                  std::string("cannot play VORNIK.IT: not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
         writeFile(songFileName, threePatternSong());
         EXPECT_TRUE(startSound({.fixedFps = 60}));
     });
@@ -56,8 +49,6 @@ TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 // naming every place looked in, goes to stderr.
 TEST_F(MusicLoading, ProgramWithoutTheSongStopsBeforeLoadingWithStatusOne)
 {
-    if (songInstalled())
-        GTEST_SKIP() << "an installed song would be played";
     const TempDir dir;
     const std::filesystem::path mesh = std::filesystem::path(QUORVALENTI_PROGRAM).parent_path() / "vor_lek.3DS.ork";
     if (std::filesystem::exists(mesh))
