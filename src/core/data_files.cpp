@@ -1,5 +1,7 @@
 #include "core/data_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,7 +27,7 @@ std::string missingDataFiles(std::initializer_list<const char*> names)
 {
     std::string missing;
     for (const char* name : names)
-        if (access(dataFilePath(name).c_str(), F_OK) != 0)
+        if (!pathExists(dataFilePath(name)))
             missing += (missing.empty() ? "" : " and ") + std::string(name);
     if (missing.empty())
         return {};
