@@ -58,6 +58,18 @@ protected:
             setenv(name.c_str(), value.c_str(), 1);
     }
 
+    // A session on `server`, named in PULSE_SERVER, playing through it.
+    static void playOn(const PrivateSoundServer& server)
+    {
+        ASSERT_TRUE(server.ready()) << server.problem();
+        setenv("PULSE_SERVER", server.address().c_str(), 1);
+        const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+        ASSERT_TRUE(start) << start.problem;
+        ASSERT_EQ(start.notice, "");
+        EXPECT_EQ(server.playbackStreams(), 1);
+        startPlayback();
+    }
+
     std::vector<std::pair<std::string, std::string>> saved;
 };
 
@@ -117,13 +129,7 @@ TEST_F(MusicServer, ANamedServerThatFailsIsNamedFirst)
 TEST_F(MusicServer, AFrozenServerHoldsNeitherTheSongNorItsEnd)
 {
     PrivateSoundServer server;
-    ASSERT_TRUE(server.ready()) << server.problem();
-    setenv("PULSE_SERVER", server.address().c_str(), 1);
-    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
-    ASSERT_TRUE(start) << start.problem;
-    ASSERT_EQ(start.notice, "");
-    EXPECT_EQ(server.playbackStreams(), 1);
-    startPlayback();
+    ASSERT_NO_FATAL_FAILURE(playOn(server));
     playFor(0.3);
 
     // The song stands still at most while the server might only be slow
@@ -185,12 +191,7 @@ TEST_F(MusicServer, TheUsersOwnServerIsFoundAndItsLatencyCounted)
 TEST_F(MusicServer, AServerLostMidShowLeavesTheSongPlaying)
 {
     PrivateSoundServer server;
-    ASSERT_TRUE(server.ready()) << server.problem();
-    setenv("PULSE_SERVER", server.address().c_str(), 1);
-    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
-    ASSERT_TRUE(start) << start.problem;
-    ASSERT_EQ(start.notice, "");
-    startPlayback();
+    ASSERT_NO_FATAL_FAILURE(playOn(server));
     playFor(0.3);
     server.end();
     const Played lost = playFor(1.0);
