@@ -1,5 +1,7 @@
 #include "core/data_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -119,11 +119,13 @@ struct ModuleUse {
     const char* file;
     std::vector<std::string> arguments;
     const char* cannot;
+    const char* entry;
 };
 
 const std::vector<ModuleUse> moduleUses = {
-    {"quorvalenti-video.so", {"--record", "show.mp4", "--record-seconds", "0:0.1"}, "cannot record videos: "},
-    {"quorvalenti-window.so", {"--window"}, "cannot open a window: "},
+    {"quorvalenti-video.so", {"--record", "show.mp4", "--record-seconds", "0:0.1"}, "cannot record videos: ",
+     "quorvalentiVideo"},
+    {"quorvalenti-window.so", {"--window"}, "cannot open a window: ", "quorvalentiWindow"},
 };
 
 void expectRefused(const ProgramCopy& copy, const ModuleUse& use, const std::string& says)
@@ -176,6 +178,42 @@ TEST(Modules, AModuleOfAnotherVersionIsRefused)
         fs::remove(copy.path / use.file);
         EXPECT_EQ(copy.made(), std::vector<std::string>{});
     }
+}
+
+// Whole files the loader turns away, each named with the loader's reason: a
+// file that is no shared library, the program itself renamed, and a module
+// needing a name nothing defines; and a module without its entry.
+TEST(Modules, FilesTheLoaderRefusesAndAModuleWithoutItsEntryAreRefused)
+{
+    struct Fault {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<std::string(const ModuleUse&)> says;
+    };
+    const Fault faults[] = {
+        {"a text file",
+         [](const fs::path& at) {
+             std::ofstream text(at);
+             for (int line = 0; line < 200; ++line)
+                 text << "this is no module\n";
+         },
+         [](const ModuleUse&) { return std::string(": invalid ELF header"); }},
+        {"the program", [](const fs::path& at) { fs::copy_file(QUORVALENTI_PROGRAM, at); },
+         [](const ModuleUse&) { return std::string(": cannot dynamically load position-independent executable"); }},
+        {"a module needing an undefined name", [](const fs::path& at) { fs::copy_file(QUORVALENTI_UNBOUND_MODULE, at); },
+         [](const ModuleUse&) { return std::string(": undefined symbol: quorvalentiNothingDefinesThis"); }},
+        {"a module without its entry", [](const fs::path& at) { fs::copy_file(QUORVALENTI_ENTRYLESS_MODULE, at); },
+         [](const ModuleUse& use) { return std::string(" has no ") + use.entry; }},
+    };
+    const ProgramCopy copy;
+    for (const ModuleUse& use : moduleUses)
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(use.file) + " as " + fault.what);
+            fault.make(copy.path / use.file);
+            expectRefused(copy, use, fault.says(use));
+            fs::remove(copy.path / use.file);
+            EXPECT_EQ(copy.made(), std::vector<std::string>{});
+        }
 }
 
 // A module cut short (a copy or a download that stopped) would be mapped all

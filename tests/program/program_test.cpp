@@ -350,28 +350,40 @@ TEST_F(Program, QuitSignalsEndTheShowWithStatusOne)
     }
 }
 
-TEST_F(Program, QuitWhileLoadingLeavesTheScreenAlone)
+// A quit while loading leaves the screen as it was, only the line of dots
+// ended, and the terminal's modes (echo, canonical input) as they were.
+TEST_F(Program, QuitWhileLoadingLeavesTheScreenAndTheModesAlone)
 {
     const struct {
-        int signal;
+        const char* what;
+        int signal;  // sent to the program, or 0 to type Ctrl-C
         int status;
     } cases[] = {
-        {SIGTERM, 1},
-        {SIGPIPE, 128 + SIGPIPE},
-        {SIGUSR1, 128 + SIGUSR1},
+        {"Ctrl-C", 0, 1},
+        {"SIGTERM", SIGTERM, 1},
+        {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
     };
     for (const auto& ending : cases) {
-        SCOPED_TRACE(strsignal(ending.signal));
+        SCOPED_TRACE(ending.what);
         PseudoTerminal pty(80, 50);
+        termios before{};
+        tcgetattr(pty.terminal, &before);
         const pid_t show = launch(&pty, directory, {"--silent"});
         ASSERT_TRUE(pty.waitFor("loading", startMs));
-        kill(show, ending.signal);
+        if (ending.signal)
+            kill(show, ending.signal);
+        else
+            pty.type("\x03");
         EXPECT_EQ(exitStatus(show), ending.status);
         const std::string output = pty.output();
         // The line of dots is ended for the shell's prompt.
         EXPECT_TRUE(output.starts_with("\r\nQuorvalenti by Hexmoira\r\n\r\nloading\r\n")) << output;
         EXPECT_TRUE(output.ends_with("\r\n")) << output;
         EXPECT_EQ(output.find("\x1b"), std::string::npos) << output;
+        termios after{};
+        tcgetattr(pty.terminal, &after);
+        EXPECT_TRUE(sameModes(before, after));
     }
 }
 
@@ -557,8 +569,6 @@ TEST_F(Program, OddDataFilesEndStartUpWithOneLine)
 // missing and every place looked in, before anything is loaded.
 TEST_F(Program, StartedFromTheWrongFolderNamesWhatIsMissingAndWhere)
 {
-    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "VORNIK.IT"))
-        GTEST_SKIP() << "the installed data files would be found";
     const struct {
         std::vector<std::string> removed;
         const char* missing;
@@ -918,8 +928,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!display->ready())
+        if (!display->installed())
             GTEST_SKIP() << display->problem();
+        ASSERT_TRUE(display->ready()) << display->problem();
     }
 
     // The console at the moment, as --screenshot writes it: 0xRRGGBB, row-major.

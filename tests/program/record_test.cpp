@@ -846,7 +846,8 @@ bool partialFileGrows(const fs::path& directory, std::uintmax_t bytes)
 }
 
 // Any signal that ends the program removes the partial file first; a file
-// size limit fails the recording with one line instead of ending it.
+// size limit fails the recording with one line instead of ending it, and the
+// file the user already had under that name is left as it was.
 TEST_F(Record, EndingSignalsAndSizeLimitsLeaveNoFile)
 {
     for (const int signal : {SIGUSR1, SIGPIPE, SIGALRM, SIGQUIT, SIGXFSZ}) {
@@ -859,13 +860,16 @@ TEST_F(Record, EndingSignalsAndSizeLimitsLeaveNoFile)
     }
     for (const char* name : {"show.mp4", "show.cast"}) {
         SCOPED_TRACE(name);
+        std::ofstream(directory.path / name) << "the user's own";
         const pid_t child = directory.launch({"--record", name, "--record-seconds", "40:60"}, QUORVALENTI_PROGRAM,
                                              {}, 200000);
         const Outcome run = directory.collect(child);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(directory.made(), std::vector<std::string>{});
+        EXPECT_EQ(directory.made(), std::vector<std::string>{name});
+        EXPECT_EQ(readFile(directory.path / name), "the user's own");
+        fs::remove(directory.path / name);
     }
 }
 
@@ -879,11 +883,14 @@ TEST(Modules, ProgramLoadsNeitherSdlNorFfmpeg)
         EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
 }
 
-// Ctrl-C in the middle: status 1 and neither the file nor its partial left.
+// Ctrl-C in the middle: status 1 and neither the file nor its partial left;
+// a file the user already had under that name is left as it was.
 TEST_F(Record, InterruptedLeavesNoFile)
 {
-    for (const char* name : {"show.mp4", "show.cast"}) {
-        SCOPED_TRACE(name);
+    for (const auto& [name, usersOwn] : {std::pair{"show.mp4", false}, {"show.cast", false}, {"show.mp4", true}}) {
+        SCOPED_TRACE(std::string(name) + (usersOwn ? " over the user's own" : ""));
+        if (usersOwn)
+            std::ofstream(directory.path / name) << "the user's own";
         const pid_t child = directory.launch({"--record", name});
         // Wait for the partial file to fill a little.
         bool writing = false;
@@ -899,7 +906,13 @@ TEST_F(Record, InterruptedLeavesNoFile)
         const Outcome run = directory.collect(child);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
-        EXPECT_EQ(directory.made(), std::vector<std::string>{});
+        if (!usersOwn) {
+            EXPECT_EQ(directory.made(), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(directory.made(), std::vector<std::string>{name});
+        EXPECT_EQ(readFile(directory.path / name), "the user's own");
+        fs::remove(directory.path / name);
     }
 }
 

@@ -132,8 +132,6 @@ TEST(Show, ASongThatNeverComesBackToOrderZeroEndsAtItsEnd)
 // naming them; the sound is never started.
 TEST(Show, MissingMeshEndsStartUp)
 {
-    if (fs::exists(fs::path(QUORVALENTI_DATA_DIR) / "vor_lek.3DS.ork"))
-        GTEST_SKIP() << "the installed mesh would be read";
     std::string pattern = (fs::temp_directory_path() / "show_test.XXXXXX").string();
     const fs::path directory = ::mkdtemp(pattern.data());
     const Output run = runIn(directory, program, "--bench 2>errors");

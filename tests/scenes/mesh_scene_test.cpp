@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data_files.h"
 #include "core/trig_tables.h"
 #include "engine3d/projection.h"
 #include "fx/fades.h"
@@ -224,16 +223,9 @@ TEST(MeshSceneLoader, MeshWithNoTriangleToDrawIsRefused)
 TEST(MeshSceneLoader, MissingMeshFileFailsNamingTheFile)
 {
     const fs::path directory = makeTemporaryDirectory();
-    bool installed = false;
     std::string message;
-    inDirectory(directory, [&] {
-        installed = dataFilePath("vor_lek.3DS.ork") != "vor_lek.3DS.ork";
-        if (!installed)
-            message = loadMeshScene();
-    });
+    inDirectory(directory, [&] { message = loadMeshScene(); });
     fs::remove_all(directory);
-    if (installed)
-        GTEST_SKIP() << "the installed mesh would be read";
     EXPECT_NE(message, "");  // not loaded
     EXPECT_NE(message.find("vor_lek.3DS.ork"), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 0) << message;

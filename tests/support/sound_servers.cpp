@@ -106,6 +106,32 @@ void PrivateSoundServer::thaw()
     kill(process, SIGCONT);
 }
 
+void PrivateSoundServer::end()
+{
+    if (process > 0) {
+        kill(process, SIGKILL);
+        waitpid(process, nullptr, 0);
+        process = -1;
+    }
+}
+
+double PrivateSoundServer::streamLatencySeconds() const
+{
+    std::string list;
+    if (!askServer(server, "pactl list sink-inputs", list))
+        return -1;
+    double total = 0;
+    int found = 0;
+    for (const char* label : {"Buffer Latency: ", "Sink Latency: "}) {
+        const std::size_t at = list.find(label);
+        if (at == std::string::npos)
+            continue;
+        total += std::atof(list.c_str() + at + std::strlen(label)) * 1e-6;  // in usec
+        ++found;
+    }
+    return found == 2 ? total : -1;
+}
+
 int PrivateSoundServer::playbackStreams() const
 {
     std::string list;

@@ -23,8 +23,14 @@ public:
     // The server stops answering (SIGSTOP), and answers again (SIGCONT).
     void freeze();
     void thaw();
+    // The server is gone, as when it crashes or is restarted (SIGKILL).
+    void end();
     // How many streams it plays just now; -1 when it does not say.
     int playbackStreams() const;
+    // How long the first stream's sound takes from its client to the sink's
+    // output by the server's own account (its buffer's latency and the
+    // sink's); -1 when it does not say.
+    double streamLatencySeconds() const;
 
 private:
     std::string directory;

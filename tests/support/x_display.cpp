@@ -107,6 +107,7 @@ XDisplay::XDisplay(int width, int height, bool withManager)
         failure = "Xvfb and openbox are not installed (scripts/install-deps installs them)";
         return;
     }
+    toolsInstalled = true;
     // Xvfb picks a free display number itself and writes it down the pipe.
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {

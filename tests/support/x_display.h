@@ -18,13 +18,15 @@ class XDisplay {
 public:
     // Starts Xvfb with one screen of `width` x `height` at 24 bits, and
     // openbox on it unless `withManager` is false. Check ready() (and why
-    // not: problem()).
+    // not: problem()); installed() tells a machine without the tools, where
+    // the window tests cannot run, from one where they failed to start.
     XDisplay(int width, int height, bool withManager = true);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
 
     bool ready() const { return connection != nullptr; }
+    bool installed() const { return toolsInstalled; }
     const std::string& problem() const { return failure; }
     const std::string& name() const { return displayName; }  // for DISPLAY
 
@@ -49,6 +51,7 @@ public:
 
 private:
     std::string failure;
+    bool toolsInstalled = false;
     std::string displayName;
     int serverPid = -1;
     int managerPid = -1;

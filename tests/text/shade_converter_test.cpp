@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,18 +18,87 @@ constexpr std::uint16_t cell(int character, int attribute)
     return static_cast<std::uint16_t>(attribute << 8 | character);
 }
 
-// Builds its table once; the build is the expensive part.
+// The shade rule worked the slow way, as the oracle the converter is held
+// to: every candidate the rule allows is listed with its colour and cell (the
+// 16 solid colours; then, with s the first nearest of them, the half, the
+// three-quarter and the quarter blend of s with each entry j, every term
+// truncated on its own), and the first of the smallest distance wins.
+// Entry 8 is far off the 0-63 scale, so neither it nor a blend with it wins.
+std::uint16_t ruleCell(int red, int green, int blue)
+{
+    constexpr int palette[16][3] = {
+        {0, 0, 0},     {0, 0, 42},    {0, 42, 0},    {0, 42, 42},   {42, 0, 0},    {42, 0, 42},
+        {42, 21, 0},   {42, 42, 42},  {9999, 9999, 9999},           {21, 21, 63},  {21, 63, 21},
+        {21, 63, 63},  {63, 21, 21},  {63, 21, 63},  {63, 63, 21},  {63, 63, 63},
+    };
+    struct Candidate {
+        std::array<int, 3> colour;
+        int character, foreground, background;
+    };
+    const auto distance = [&](const std::array<int, 3>& c) {
+        const long long r = c[0] - red, g = c[1] - green, b = c[2] - blue;
+        return r * r + g * g + b * b;
+    };
+    const auto mix = [&](int j, int s, auto weigh) {
+        return std::array<int, 3>{weigh(palette[j][0], palette[s][0]), weigh(palette[j][1], palette[s][1]),
+                                  weigh(palette[j][2], palette[s][2])};
+    };
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < 16; ++i)
+        candidates.push_back({{palette[i][0], palette[i][1], palette[i][2]}, 219, i, 0});
+    int s = 0;
+    for (int i = 1; i < 16; ++i)
+        if (distance(candidates[i].colour) < distance(candidates[s].colour))
+            s = i;
+    for (int j = 0; j < 16; ++j) {
+        const int high = std::max(s, j), low = std::min(s, j);
+        candidates.push_back({mix(j, s, [](int cj, int cs) { return (cj + cs) / 2; }), 177, high, low});
+        // The character is the share of the higher index's colour: 178 for
+        // three quarters, 176 for one; on j == s both are s, at 176.
+        candidates.push_back({mix(j, s, [](int cj, int cs) { return 3 * cj / 4 + cs / 4; }), j > s ? 178 : 176,
+                              high, low});
+        candidates.push_back({mix(j, s, [](int cj, int cs) { return cj / 4 + 3 * cs / 4; }), s > j ? 178 : 176,
+                              high, low});
+    }
+    const Candidate* best = &candidates[0];
+    for (const Candidate& c : candidates)
+        if (distance(c.colour) < distance(best->colour))
+            best = &c;
+    return cell(best->character, best->foreground + 16 * best->background);
+}
+
+// Builds the converter's table and the oracle's once; the builds are the
+// expensive part.
 class ShadeTable : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         converter = new ShadeConverter;
         converter->buildTable(0xffff);
+        ruleTable = new std::vector<std::uint16_t>(262144);
+        for (int r = 0; r < 64; ++r)
+            for (int g = 0; g < 64; ++g)
+                for (int b = 0; b < 64; ++b)
+                    (*ruleTable)[r * 4096 + g * 64 + b] = ruleCell(r, g, b);
     }
     static void TearDownTestSuite()
     {
         delete converter;
         converter = nullptr;
+        delete ruleTable;
+        ruleTable = nullptr;
+    }
+
+    // How many cells of `table` differ from the oracle's, the first few
+    // reported with their colour.
+    static int differencesFromTheRule(std::span<const std::uint16_t> table, const char* what)
+    {
+        int wrong = 0;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i] != (*ruleTable)[i] && ++wrong <= 10)
+                ADD_FAILURE() << (i >> 12) << "," << (i >> 6 & 63) << "," << (i & 63) << ": " << what << " "
+                              << std::hex << table[i] << ", the rule " << (*ruleTable)[i];
+        return wrong;
     }
 
     static std::uint16_t convertPixel(std::uint32_t pixel)
@@ -37,9 +109,11 @@ protected:
     }
 
     static ShadeConverter* converter;
+    static std::vector<std::uint16_t>* ruleTable;
 };
 
 ShadeConverter* ShadeTable::converter = nullptr;
+std::vector<std::uint16_t>* ShadeTable::ruleTable = nullptr;
 
 TEST_F(ShadeTable, CellForPicksTheNearestSolidOrBlend)
 {
@@ -63,55 +137,40 @@ TEST_F(ShadeTable, CellForPicksTheNearestSolidOrBlend)
         SCOPED_TRACE(std::to_string(c.red) + "," + std::to_string(c.green) + "," +
                      std::to_string(c.blue));
         EXPECT_EQ(converter->cellFor(c.red, c.green, c.blue), c.expected);
+        EXPECT_EQ(ruleCell(c.red, c.green, c.blue), c.expected);  // the oracle works them out alike
     }
 }
 
-TEST_F(ShadeTable, TableHoldsEveryColoursCell)
+// Every colour's cell, as built and as cellFor gives it, is the rule's;
+// the cells keep to what the rule implies everywhere.
+TEST_F(ShadeTable, EveryCellIsTheRules)
 {
     const std::span<const std::uint16_t> table = converter->lookupTable();
     ASSERT_EQ(table.size(), 262144u);
+    EXPECT_EQ(differencesFromTheRule(table, "built"), 0);
+    std::vector<std::uint16_t> cellFors(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        cellFors[i] = converter->cellFor(static_cast<int>(i >> 12), static_cast<int>(i >> 6 & 63),
+                                         static_cast<int>(i & 63));
+    EXPECT_EQ(differencesFromTheRule(cellFors, "cellFor"), 0);
 
     int characters[256] = {};
     int sameColourShades = 0;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const int character = table[i] & 0xff;
-        const int foreground = (table[i] >> 8) & 0xf;
-        const int background = table[i] >> 12;
+    for (std::size_t i = 0; i < ruleTable->size(); ++i) {
+        const std::uint16_t c = (*ruleTable)[i];
+        const int character = c & 0xff, foreground = (c >> 8) & 0xf, background = c >> 12;
         ++characters[character];
-        if (character != 219 && foreground == background)
-            ++sameColourShades;
+        sameColourShades += character != 219 && foreground == background;
         if (foreground == 8 || background == 8 || foreground < background)
-            ADD_FAILURE() << "index " << i << " cell " << std::hex << table[i];
+            ADD_FAILURE() << "index " << i << " cell " << std::hex << c;
     }
+    // The figures published with the rule for the whole cube, which hold the
+    // oracle itself to the rule.
     EXPECT_EQ(characters[176], 91931);
     EXPECT_EQ(characters[177], 84047);
     EXPECT_EQ(characters[178], 84083);
     EXPECT_EQ(characters[219], 2083);
-    EXPECT_EQ(characters[176] + characters[177] + characters[178] + characters[219], 262144);
     EXPECT_EQ(sameColourShades, 3598);
-
-    // Spot checks that the table is laid out red, green, blue from the top.
-    EXPECT_EQ(table[63 * 4096], converter->cellFor(63, 0, 0));
-    EXPECT_EQ(table[63 * 64], converter->cellFor(0, 63, 0));
-    EXPECT_EQ(table[10 * 4096 + 20 * 64 + 30], converter->cellFor(10, 20, 30));
-}
-
-// The build takes its own road to the cells; every one must be cellFor's.
-TEST_F(ShadeTable, EveryCellIsCellFors)
-{
-    const std::span<const std::uint16_t> table = converter->lookupTable();
-    ASSERT_EQ(table.size(), 262144u);
-    int wrong = 0;
-    for (int r = 0; r < 64; ++r)
-        for (int g = 0; g < 64; ++g)
-            for (int b = 0; b < 64; ++b) {
-                const std::uint16_t expected = converter->cellFor(r, g, b);
-                const std::uint16_t built = table[r * 4096 + g * 64 + b];
-                if (built != expected && ++wrong <= 10)
-                    ADD_FAILURE() << r << "," << g << "," << b << ": built " << std::hex << built
-                                  << ", cellFor " << expected;
-            }
-    EXPECT_EQ(wrong, 0);
 }
 
 // A converter derived from the shade converter that answers with the cell
@@ -149,14 +208,13 @@ TEST_F(ShadeTable, DerivedConverterFillsItsTableFromItsOwnCellFor)
     EXPECT_GT(differentFromPlain, 100000);
 }
 
-TEST_F(ShadeTable, RebuildGivesTheSameTable)
+// A second build replaces the table with one that is again the rule's.
+TEST_F(ShadeTable, RebuildGivesTheRulesTableAgain)
 {
-    const std::span<const std::uint16_t> first = converter->lookupTable();
-    const std::vector<std::uint16_t> copy(first.begin(), first.end());
     converter->buildTable(0);
-    const std::span<const std::uint16_t> second = converter->lookupTable();
-    ASSERT_EQ(second.size(), copy.size());
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), copy.begin()));
+    const std::span<const std::uint16_t> rebuilt = converter->lookupTable();
+    ASSERT_EQ(rebuilt.size(), ruleTable->size());
+    EXPECT_EQ(differencesFromTheRule(rebuilt, "rebuilt"), 0);
 }
 
 TEST_F(ShadeTable, PixelsIndexByTheirTopSixBitsPerChannel)

@@ -238,8 +238,7 @@ TEST(MusicItWriter, RefusesWhatAnImpulseTrackerModuleCannotHold)
 // file and play it for its full length.
 TEST(MusicItWriter, Openmpt123RendersTheWholeSong)
 {
-    if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "openmpt123 is not installed (scripts/install-deps installs it)";
+    ASSERT_EQ(std::system("command -v openmpt123 >/dev/null 2>&1"), 0) << "openmpt123 is needed (scripts/install-deps)";
     char dirTemplate[] = "/tmp/itwriter-XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     const std::filesystem::path dir = dirTemplate;

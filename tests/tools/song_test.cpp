@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,9 +39,15 @@ bool playsIn(openmpt::module& song, int order, int instrument)
     return false;
 }
 
+// The file the build wrote, in another process with its own addresses and
+// at another time, holds the very bytes composed here: nothing in the
+// composition depends on either.
 TEST(Song, IsWrittenTheSameEveryTime)
 {
-    EXPECT_EQ(songBytes(), songBytes());
+    std::ifstream file(QUORVALENTI_SONG_FILE, std::ios::binary);
+    ASSERT_TRUE(file) << QUORVALENTI_SONG_FILE;
+    const std::vector<char> written{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(written, songBytes());
 }
 
 TEST(Song, HasTheOrdersTheShowRunsOn)

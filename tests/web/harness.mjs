@@ -33,7 +33,8 @@ function freePort() {
 }
 
 // `folder` served on a free local port, and a browser with a profile of its
-// own that plays sound without a gesture. close() ends both.
+// own. It keeps the browser's own autoplay rule, as people meet it: sound
+// starts only in a gesture, and a driven click is one. close() ends both.
 export async function serveToChromium(folder, moreArguments = []) {
   const port = await freePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'], {
@@ -47,7 +48,7 @@ export async function serveToChromium(folder, moreArguments = []) {
     userDataDir: profile,
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+      '--disable-component-update', '--disable-sync',
       ...moreArguments,
     ],
   });

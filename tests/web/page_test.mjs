@@ -1,9 +1,13 @@
 // The show's web page in Debian's chromium, headless, served from a local
 // static server:
 //   - it loads without a console error, the start card shows, a click
-//     starts the show and the song's heard position advances;
+//     (the browser's own autoplay rule in force) starts the show with its
+//     sound, and the song's heard position keeps the AudioContext's time;
 //   - Alt+Enter and the button toggle full screen; Escape ends the show on
-//     the end card with the sound stopped;
+//     the end card with the sound stopped, and "again" brings the start
+//     card back;
+//   - with the song in its data package spoiled, the show ends on the end
+//     card naming the song;
 //   - at a fixed step, the canvas at a frame equals --screenshot of the same
 //     moment pixel for pixel, in colour and in "ascii";
 //   - at 1280x900 and 1920x1080 the page shows that picture at the full
@@ -21,7 +25,7 @@
 // Prints the times from opening the page to the start card and from the
 // click to the first frame; exits 1 on the first failure.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
 import { check, finish, goWhenServed, serveToChromium } from './harness.mjs';
@@ -103,10 +107,21 @@ async function waitForState(page, state, timeout) {
 
 const { browser, base, close } = await serveToChromium(pageDir, ['--window-size=1400,1300']);
 
-// A fresh page whose console errors and uncaught exceptions are collected.
-async function openPage(query, viewport = { width: 1400, height: 1300 }) {
+// A fresh page whose console errors and uncaught exceptions are collected;
+// `served`, when given, answers the requests it names in the server's place.
+async function openPage(query, viewport = { width: 1400, height: 1300 }, served = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  if (Object.keys(served).length > 0) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const name = new URL(request.url()).pathname.slice(1);
+      if (name in served)
+        request.respond({ status: 200, contentType: 'application/octet-stream', body: served[name] });
+      else
+        request.continue();
+    });
+  }
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error')
@@ -170,8 +185,11 @@ try {
       state: Module.audio.context.state,
     }));
     check('the AudioContext runs', after.state === 'running' && after.audio > before.audio, JSON.stringify(after));
-    check('the song position advances with the heard sound', after.song - before.song > 0.5,
-          `${before.song.toFixed(3)} s -> ${after.song.toFixed(3)} s`);
+    // The song clock follows the context's output: over 1.5 s they move
+    // alike, within a few frames and the context's render quanta.
+    const songMoved = after.song - before.song, audioMoved = after.audio - before.audio;
+    check('the song position advances with the AudioContext\'s time', songMoved > 1 && Math.abs(songMoved - audioMoved) < 0.1,
+          `song ${songMoved.toFixed(3)} s, AudioContext ${audioMoved.toFixed(3)} s`);
     await page.screenshot({ path: path.join(outDir, 'page-colour.png') });
 
     await page.keyboard.down('Alt');
@@ -201,6 +219,45 @@ try {
     check('Escape ends the show on the end card with the sound stopped',
           ended.state === 'ended' && ended.card && ended.sound === null, JSON.stringify(ended));
     check('no console error in the live show', errors.length === 0, errors.join(' | '));
+
+    await page.click('#again');
+    await waitForState(page, 'ready', 30000).catch(() => {});
+    const again = await page.evaluate(() => ({
+      state: document.body.dataset.state,
+      start: !document.getElementById('start').hidden,
+      end: !document.getElementById('end').hidden,
+    }));
+    check('"again" brings the start card back, ready', again.state === 'ready' && again.start && !again.end,
+          JSON.stringify(again));
+    await page.close();
+  }
+
+  // The song in the data package spoiled (a broken download or cache): the
+  // show ends on the end card, which names it, and nothing plays.
+  {
+    const packageBytes = readFileSync(path.join(pageDir, 'quorvalenti.data'));
+    const files = JSON.parse(readFileSync(path.join(pageDir, 'quorvalenti.js'), 'latin1')
+      .match(/"files":(\[[^\]]*\])/)[1]);
+    const song = files.find((file) => file.filename === '/VORNIK.IT');
+    const spoiled = Buffer.from(packageBytes);
+    spoiled.fill(0, song.start, song.end);
+    const { page } = await openPage('', undefined, { 'quorvalenti.data': spoiled });
+    await page.waitForFunction(() => ['ready', 'ended'].includes(document.body.dataset.state),
+                               { timeout: 30000, polling: 50 });
+    if (await page.evaluate(() => document.body.dataset.state === 'ready'))
+      await page.click('#colour');
+    await waitForState(page, 'ended', 10000).catch(() => {});
+    const failed = await page.evaluate(() => ({
+      state: document.body.dataset.state,
+      card: !document.getElementById('end').hidden,
+      stage: !document.getElementById('stage').hidden,
+      problem: document.getElementById('problem').textContent,
+      sound: Module.audio ?? null,
+    }));
+    await page.screenshot({ path: path.join(outDir, 'end-card-failure.png') });
+    check('a spoiled song ends the show on the end card naming it, silent',
+          failed.state === 'ended' && failed.card && !failed.stage && failed.problem.includes('VORNIK.IT') &&
+          failed.sound === null, JSON.stringify(failed));
     await page.close();
   }
 

@@ -299,8 +299,21 @@ def case_escape_and_titles():
     pane.close()
 
 
+def with_modes(command, name):
+    """`command` between two readings of the terminal's modes (what Wine's
+    console makes of its input mode), to name.before and name.after."""
+    path = os.path.join(WORK, name)
+    return ["sh", "-c", 'trap : INT; stty -g >"$0.before"; "$@"; s=$?; stty -g >"$0.after"; exit $s', path] + command, path
+
+
+def modes_given_back(path):
+    with open(path + ".before") as before, open(path + ".after") as after:
+        return before.read() == after.read()
+
+
 def case_ctrl_c():
-    pane, ready = held_pane(["wine", EXE], os.path.dirname(EXE), [])
+    command, modes = with_modes(["wine", EXE], "ctrl-c-modes")
+    pane, ready = held_pane(command, os.path.dirname(EXE), [])
     check(ready, "the show did not come up")
     pane.keys("C-c")
     status = pane.status()
@@ -308,7 +321,31 @@ def case_ctrl_c():
     check(status == 1, "Ctrl-C ended with %s, not 1" % status)
     check(not shows_shades(pane.text()), "the show's picture stayed in the pane")
     check(pane.title() != SHOW_TITLE, "the show's title stayed")
+    check(modes_given_back(modes), "the console's input mode was not given back")
     pane.close()
+
+
+def case_record_interrupted():
+    # Ctrl-C in the middle of a .cast: status 1, no partial file left beside
+    # it, and the file the user already had under that name as it was.
+    name = os.path.join(WORK, "interrupted.cast")
+    with open(name, "w") as f:
+        f.write("the user's own")
+    partials = lambda: [f for f in os.listdir(WORK) if f.startswith(".interrupted.cast.partial-")]
+    pane = Pane(["wine", EXE, "--record", name], os.path.dirname(EXE))
+    growing = pane.wait_for(lambda: any(os.path.getsize(os.path.join(WORK, f)) > 100000 for f in partials()), 90)
+    check(growing, "no partial file grew beside interrupted.cast")
+    pane.keys("C-c")
+    status = pane.status(60)
+    with open(name) as f:
+        kept = f.read()
+    print("  interrupted .cast: status %s, partial files left %s, the user's file %s" % (
+        status, partials(), "kept" if kept == "the user's own" else "changed"))
+    check(status == 1, "the interrupted recording ended with %s, not 1" % status)
+    check(not partials(), "partial files left: %s" % partials())
+    check(kept == "the user's own", "the user's interrupted.cast was changed")
+    pane.close()
+    os.remove(name)
 
 
 def case_ctrl_c_after_notice():
@@ -567,6 +604,7 @@ CASES = {
     "bench": case_bench,
     "screenshots": case_screenshots,
     "record": case_record,
+    "record-interrupted": case_record_interrupted,
     "cells": case_cells,
     "escape-and-titles": case_escape_and_titles,
     "ctrl-c": case_ctrl_c,

@@ -31,6 +31,7 @@ SeqSlot<HeardClock> heardClock;
 std::uint64_t heardClockTag = 0;
 
 // The frame thread's.
+AudioClock::time_point (*presentTime)() = AudioClock::now;
 double lastHeard = 0;
 bool firstStep = true;
 float prevTime = 0.0f;
@@ -48,7 +49,7 @@ std::int64_t nanoseconds(AudioClock::time_point t)
 double heardFrames()
 {
     const HeardClock clock = heardClock.loadLatest();
-    const double elapsed = static_cast<double>(nanoseconds(AudioClock::now()) - clock.stampNs) * 1e-9 * audioSampleRate;
+    const double elapsed = static_cast<double>(nanoseconds(presentTime()) - clock.stampNs) * 1e-9 * audioSampleRate;
     const double heard = static_cast<double>(clock.heardFrame) + std::min(elapsed, static_cast<double>(clock.window));
     lastHeard = std::max(lastHeard, heard);
     return lastHeard;
@@ -66,9 +67,14 @@ void publishHeardClock(std::int64_t heardFrame, AudioClock::time_point stamp, st
     heardClock.store({heardFrame, nanoseconds(stamp), window}, ++heardClockTag);
 }
 
+void setSongClockTime(AudioClock::time_point (*now)())
+{
+    presentTime = now ? now : AudioClock::now;
+}
+
 void startHeardClock()
 {
-    publishHeardClock(0, AudioClock::now(), 0);
+    publishHeardClock(0, presentTime(), 0);
 }
 
 float clockStep()
@@ -93,6 +99,7 @@ void resetSongClock()
 {
     heardClock.clear();
     heardClockTag = 0;
+    presentTime = AudioClock::now;
     lastHeard = 0;
     firstStep = true;
     prevTime = 0.0f;

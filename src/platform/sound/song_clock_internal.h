@@ -11,6 +11,10 @@
 // has been rendered, its events published.
 void publishHeardClock(std::int64_t heardFrame, AudioClock::time_point stamp, std::int64_t window);
 
+// On the frame thread, before the output starts: the present is what `now`
+// says (AudioClock::now when null), until resetSongClock.
+void setSongClockTime(AudioClock::time_point (*now)());
+
 // On the frame thread, before the output starts: frame 0 is heard now.
 void startHeardClock();
 

@@ -226,6 +226,7 @@ SoundStart startSession(const Open& open, const CheckBytes& checkBytes, std::siz
     pulseB.store(0.0f, std::memory_order_relaxed);
     setInstrumentCallback(instrumentCallback, logoInstrument);
     setInstrumentCallback(instrumentCallback, barInstrument);
+    setSongClockTime(setup.now);
     if (!openOutput(setup, start))
         shutdownSound();
     return start;

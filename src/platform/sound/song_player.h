@@ -20,6 +20,7 @@
 //         shutdownSound();
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ struct SoundSetup {
     int audioDelayMs = 0;
     // Plays in the sound card's place when not null (tests).
     const AudioOutput* cardOutput = nullptr;
+    // The present as the song clock reads it, when not null (tests that set
+    // the time themselves; an output's stamps must come from it too).
+    std::chrono::steady_clock::time_point (*now)() = nullptr;
 };
 
 // How starting a session went.

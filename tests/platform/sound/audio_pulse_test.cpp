@@ -58,6 +58,18 @@ protected:
             setenv(name.c_str(), value.c_str(), 1);
     }
 
+    // A session on `server`, named in PULSE_SERVER, playing through it.
+    static void playOn(const PrivateSoundServer& server)
+    {
+        ASSERT_TRUE(server.ready()) << server.problem();
+        setenv("PULSE_SERVER", server.address().c_str(), 1);
+        const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+        ASSERT_TRUE(start) << start.problem;
+        ASSERT_EQ(start.notice, "");
+        EXPECT_EQ(server.playbackStreams(), 1);
+        startPlayback();
+    }
+
     std::vector<std::pair<std::string, std::string>> saved;
 };
 
@@ -117,13 +129,7 @@ TEST_F(MusicServer, ANamedServerThatFailsIsNamedFirst)
 TEST_F(MusicServer, AFrozenServerHoldsNeitherTheSongNorItsEnd)
 {
     PrivateSoundServer server;
-    ASSERT_TRUE(server.ready()) << server.problem();
-    setenv("PULSE_SERVER", server.address().c_str(), 1);
-    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
-    ASSERT_TRUE(start) << start.problem;
-    ASSERT_EQ(start.notice, "");
-    EXPECT_EQ(server.playbackStreams(), 1);
-    startPlayback();
+    ASSERT_NO_FATAL_FAILURE(playOn(server));
     playFor(0.3);
 
     // The song stands still at most while the server might only be slow
@@ -148,6 +154,52 @@ TEST_F(MusicServer, AFrozenServerHoldsNeitherTheSongNorItsEnd)
     shutdownSound();
     alarm(0);
     server.thaw();
+}
+
+// With no server named, the output finds the user's own where the session
+// keeps it (XDG_RUNTIME_DIR/pulse/native) and plays through it; the song
+// clock runs behind the wall clock by at least the latency the server
+// itself reports for the stream (the sound is heard that much later): an
+// output that counted none would run about even with the wall clock.
+TEST_F(MusicServer, TheUsersOwnServerIsFoundAndItsLatencyCounted)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready()) << server.problem();
+    char runtime[] = "/tmp/runtime-XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime));
+    std::filesystem::create_directory(std::string(runtime) + "/pulse");
+    std::filesystem::create_symlink(server.address().substr(std::string("unix:").size()),
+                                    std::string(runtime) + "/pulse/native");
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+    ASSERT_TRUE(start) << start.problem;
+    EXPECT_EQ(start.notice, "");
+    EXPECT_EQ(server.playbackStreams(), 1);
+    startPlayback();
+    clockStep();
+    const Played played = playFor(1.5);
+    const double behind = (played.wallTicks - played.songTicks) / 20;
+    const double reported = server.streamLatencySeconds();
+    ASSERT_GT(reported, 0.0);
+    EXPECT_GE(behind, reported - 0.03) << "the server reports " << reported << " s";
+    shutdownSound();
+    std::filesystem::remove_all(runtime);
+}
+
+// A server that goes away mid-show (it crashed, or was restarted): the song
+// goes on silently in real time, and its end waits on nothing.
+TEST_F(MusicServer, AServerLostMidShowLeavesTheSongPlaying)
+{
+    PrivateSoundServer server;
+    ASSERT_NO_FATAL_FAILURE(playOn(server));
+    playFor(0.3);
+    server.end();
+    const Played lost = playFor(1.0);
+    EXPECT_LE(lost.songTicks, lost.wallTicks + 0.05);
+    EXPECT_GE(lost.songTicks, lost.wallTicks / 2);
+    alarm(10);
+    shutdownSound();
+    alarm(0);
 }
 
 }  // namespace

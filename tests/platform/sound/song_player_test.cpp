@@ -7,11 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "core/song_position.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sound/song_clock.h"
 #include "sound_session.h"
 
@@ -31,21 +36,14 @@ void inDirectory(const std::filesystem::path& dir, Work work)
     std::filesystem::current_path(before);
 }
 
-bool songInstalled()
-{
-    return std::filesystem::exists(std::filesystem::path(QUORVALENTI_DATA_DIR) / songFileName);
-}
-
 TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 {
     const TempDir dir;
     inDirectory(dir.path, [] {
-        if (!songInstalled()) {
-            const SoundStart start = startSound({.fixedFps = 60});
-            EXPECT_FALSE(start);
-            EXPECT_EQ(start.problem,
-                      std::string("cannot play VORNIK.IT: not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
-        }
+        const SoundStart start = startSound({.fixedFps = 60});
+        EXPECT_FALSE(start);
+        EXPECT_EQ(start.problem,
+                  std::string("cannot play VORNIK.IT: not in the working directory nor in ") + QUORVALENTI_DATA_DIR);
         writeFile(songFileName, threePatternSong());
         EXPECT_TRUE(startSound({.fixedFps = 60}));
     });
@@ -56,8 +54,6 @@ TEST_F(MusicLoading, LooksForTheSongInTheWorkingDirectoryThenTheDataDirectory)
 // naming every place looked in, goes to stderr.
 TEST_F(MusicLoading, ProgramWithoutTheSongStopsBeforeLoadingWithStatusOne)
 {
-    if (songInstalled())
-        GTEST_SKIP() << "an installed song would be played";
     const TempDir dir;
     const std::filesystem::path mesh = std::filesystem::path(QUORVALENTI_PROGRAM).parent_path() / "vor_lek.3DS.ork";
     if (std::filesystem::exists(mesh))
@@ -107,6 +103,72 @@ TEST_F(MusicLoading, ProgramWithoutTheSongStopsBeforeLoadingWithStatusOne)
 
 // ---- outputs
 
+using MusicOutput = SoundSession;
+
+// The song clock's pace, on a clock the test sets: a card that renders a
+// block when the one before it begins to be heard, as the silent output
+// does, stamped with the time it was due; frames every 10 ms. Each frame's
+// ticks are the time set, to float rounding; a card late by 200 ms holds
+// the song at the end of what it rendered, and its late blocks, stamped as
+// due, bring the song back to the time.
+namespace pacedCard {
+AudioRenderFn render = nullptr;
+steady_clock::time_point present;
+bool open(AudioRenderFn renderBlock, std::string&)
+{
+    render = renderBlock;
+    return true;
+}
+void nothing() {}
+steady_clock::time_point now()
+{
+    return present;
+}
+const AudioOutput output = {open, nothing, nothing, nothing, nullptr};
+std::array<float, 2 * audioBlockFrames> samples;
+}  // namespace pacedCard
+
+TEST_F(MusicOutput, TheClockKeepsTheTimeItIsGivenAndWaitsForALateCard)
+{
+    pacedCard::present = steady_clock::time_point(std::chrono::hours(1));
+    const steady_clock::time_point start = pacedCard::present;
+    ASSERT_TRUE(startSoundFromMemory(threePatternSong(), {.cardOutput = &pacedCard::output, .now = pacedCard::now}));
+    startPlayback();
+    EXPECT_EQ(clockStep(), 0.0f);
+    std::int64_t block = 0;
+    const auto due = [start](std::int64_t n) {
+        return start + std::chrono::microseconds(std::max<std::int64_t>(n - 1, 0) * audioBlockFrames * 1000000 /
+                                                 audioSampleRate);
+    };
+    const auto renderDue = [&] {
+        for (; due(block) <= pacedCard::present; ++block) {
+            const std::int64_t heard = std::max<std::int64_t>(block - 1, 0) * audioBlockFrames;
+            pacedCard::render({pacedCard::samples.data(), audioBlockFrames, due(block),
+                               static_cast<int>(block * audioBlockFrames - heard)});
+        }
+    };
+    renderDue();
+    double song = 0;
+    for (int frame = 1; frame <= 100; ++frame) {
+        pacedCard::present += std::chrono::milliseconds(10);
+        renderDue();
+        const float ticks = clockStep();
+        EXPECT_NEAR(ticks, 0.2f, 1e-4f) << "frame " << frame;
+        song += ticks;
+    }
+    // 200 ms without a block: the song stops where the rendered audio ends.
+    const std::int64_t rendered = block * audioBlockFrames;
+    for (int frame = 0; frame < 20; ++frame) {
+        pacedCard::present += std::chrono::milliseconds(10);
+        song += clockStep();
+    }
+    EXPECT_NEAR(song / 20, static_cast<double>(rendered) / audioSampleRate, 1e-3);
+    pacedCard::present += std::chrono::milliseconds(10);
+    renderDue();
+    song += clockStep();
+    EXPECT_NEAR(song / 20, 1.21, 1e-3);
+}
+
 struct Played {
     double songTicks;   // summed ticks
     double wallTicks;   // the wall clock over the same time, in ticks
@@ -131,7 +193,15 @@ Played playFor(double seconds)
     }
 }
 
-using MusicOutput = SoundSession;
+// On a real output the song never runs ahead of the wall clock, and plays:
+// how far behind it a loaded machine leaves it is no fault of ours, so only
+// half the time is asked for (the pace itself is checked on a set clock).
+void expectRealTime(const Played& played)
+{
+    EXPECT_GE(played.smallestTick, 0.0f);
+    EXPECT_LE(played.songTicks, played.wallTicks + 0.05);
+    EXPECT_GE(played.songTicks, played.wallTicks / 2);
+}
 
 TEST_F(MusicOutput, WithoutASoundCardTheSongPlaysSilentlyInRealTime)
 {
@@ -142,12 +212,7 @@ TEST_F(MusicOutput, WithoutASoundCardTheSongPlaysSilentlyInRealTime)
     EXPECT_EQ(message.rfind("no sound card (", 0), 0u) << message;
     EXPECT_NE(message.find("); the song plays silently"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-
-    const Played played = playFor(0.3);
-    EXPECT_GE(played.smallestTick, 0.0f);
-    // Never ahead of the wall clock; behind it by no more than a late wake-up.
-    EXPECT_LE(played.songTicks, played.wallTicks + 0.05);
-    EXPECT_GE(played.songTicks, played.wallTicks - 2.0);
+    expectRealTime(playFor(0.3));
 }
 
 TEST_F(MusicOutput, SilentSessionsLeaveTheSoundCardAlone)
@@ -157,27 +222,32 @@ TEST_F(MusicOutput, SilentSessionsLeaveTheSoundCardAlone)
     ASSERT_TRUE(start);
     EXPECT_EQ(start.notice, "");
     EXPECT_FALSE(sdlAudioRunning());
-    const Played played = playFor(0.2);
-    EXPECT_GE(played.songTicks, played.wallTicks - 2.0);
+    expectRealTime(playFor(0.2));
 }
 
-TEST_F(MusicOutput, SoundCardSessionsKeepTimeWithTheCard)
+// The card's session keeps time with it; shut down, the card is closed and
+// the clock back at the start, even when shut down twice; and the next
+// session plays from the song's start.
+TEST_F(MusicOutput, SoundCardSessionsKeepTimeWithTheCardAndEndForTheNextOne)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's own device without sound
-    const SoundStart start = startSoundFromMemory(threePatternSong(), {});
-    ASSERT_TRUE(start);
-    EXPECT_EQ(start.notice, "");
-    EXPECT_TRUE(sdlAudioRunning());
-    const Played played = playFor(0.3);
-    EXPECT_GE(played.smallestTick, 0.0f);
-    // The card holds a block besides the one being made: the song lags the
-    // wall clock by about that, 23 ms (0.46 ticks), plus wake-up jitter.
-    EXPECT_LE(played.songTicks, played.wallTicks + 0.05);
-    EXPECT_GE(played.songTicks, played.wallTicks - 3.0);
-    shutdownSound();
-    EXPECT_FALSE(sdlAudioRunning());
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        const SoundStart start = startSoundFromMemory(threePatternSong(), {});
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start.notice, "");
+        EXPECT_TRUE(sdlAudioRunning());
+        expectRealTime(playFor(0.3));
+        shutdownSound();
+        shutdownSound();
+        EXPECT_FALSE(sdlAudioRunning());
+        EXPECT_EQ(songOrder, 0);
+        EXPECT_EQ(songRow, 0);
+    }
 }
 
+// Shut down at any point, even before anything started, the next session
+// is a fresh one: its first step is 0 and it advances by its own steps.
 TEST_F(MusicOutput, ShutdownIsSafeAtAnyTimeAndMoreThanOnce)
 {
     shutdownSound();
@@ -190,6 +260,10 @@ TEST_F(MusicOutput, ShutdownIsSafeAtAnyTimeAndMoreThanOnce)
     clockStep();
     shutdownSound();
     shutdownSound();
+    ASSERT_TRUE(startSoundFromMemory(threePatternSong(), {.fixedFps = 20}));
+    startPlayback();
+    EXPECT_EQ(clockStep(), 0.0f);
+    EXPECT_EQ(clockStep(), 1.0f);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!display->ready())
+        if (!display->installed())
             GTEST_SKIP() << display->problem();
+        ASSERT_TRUE(display->ready()) << display->problem();
         setenv("DISPLAY", display->name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         window = std::make_unique<WindowPresenter>(false, scaleMode(), quitRequested);
