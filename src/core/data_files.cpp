@@ -1,6 +1,5 @@
 #include "core/data_files.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
