@@ -68,12 +68,14 @@ bool haveFont = false;
 CONSOLE_FONT_INFOEX userFont{};
 volatile LONG screenTaken = 0;
 
-// Where the grid goes in the show's buffer: centred in a larger window, its
-// top-left part in a smaller one, as in a terminal.
+// Where the picture goes in the show's buffer: the fitted picture, or the
+// grid centred in a larger window and its top-left part in a smaller one,
+// as in a terminal.
 SMALL_RECT target{0, 0, frameColumns - 1, frameRows - 1};
 
 // Written every frame, made once: no allocation per frame.
 std::array<CHAR_INFO, frameColumns * frameRows> records{};
+// The escape sequences as wide characters; grows to the largest frame's.
 std::vector<wchar_t> wideBytes;
 
 // The shade and block characters, and the rest of code page 437, as the
