@@ -169,6 +169,14 @@ def cells(lines, columns=80, rows=50):
                         else:
                             bg = value
                         j += 2
+                    elif c in (38, 48) and j + 4 < len(codes) and codes[j + 1] == 2:
+                        # 24-bit colours, numbered past the palette's.
+                        value = 1000 + (codes[j + 2] << 16 | codes[j + 3] << 8 | codes[j + 4])
+                        if c == 38:
+                            fg = value
+                        else:
+                            bg = value
+                        j += 4
                     j += 1
                 i += m.end()
                 continue
@@ -200,7 +208,8 @@ def look(cell):
 
 
 def shows_shades(text):
-    return any(c in text for c in "\u2591\u2592\u2593\u2588")
+    """Whether the show's picture is there: its shades, or its half blocks."""
+    return any(c in text for c in "\u2591\u2592\u2593\u2588\u2580")
 
 
 # --- the cases ----------------------------------------------------------------
@@ -500,28 +509,69 @@ def case_crash():
     pane.close()
 
 
-def case_small_console():
-    # Wider and lower than the grid: the notice, then the grid centred
-    # across and cut at the bottom, as in a terminal of that size.
-    columns, rows = 100, 40
-    linux, linux_ready = held_pane([NATIVE, "--terminal"], os.path.dirname(NATIVE), [], columns, rows)
-    windows, windows_ready = held_pane(["wine", EXE], os.path.dirname(EXE), [], columns, rows)
+def fitted_pane(columns, rows, box, wine_env, key="Escape"):
+    """The held show fitted into a pane of `columns` x `rows` under Wine,
+    against the Linux build's in a 16-colour terminal of that size: the
+    cells of `box` (left, top, width, height, the computed picture) alike,
+    every one a half block, and Wine's pane blank around it (Linux draws its
+    hint there). Ends it with `key`; its status, the pane and the panes'
+    standard error."""
+    linux, linux_ready = held_pane(["env", "-u", "COLORTERM", "TERM=xterm", NATIVE, "--terminal"],
+                                   os.path.dirname(NATIVE), [], columns, rows)
+    windows, windows_ready = held_pane(["env"] + wine_env + ["wine", EXE], os.path.dirname(EXE), [], columns, rows)
     check(linux_ready and windows_ready, "a held show did not settle (Linux %s, Wine %s)" %
           (linux_ready, windows_ready))
     expected = cells(linux.lines(), columns, rows)
     got = cells(windows.lines(), columns, rows)
-    wrong = sum(1 for r in range(rows) for c in range(columns) if look(expected[r][c]) != look(got[r][c]))
+    left, top, width, height = box
+    inside = [(c, r) for r in range(top, top + height) for c in range(left, left + width)]
+    wrong = [(c, r) for c, r in inside if look(expected[r][c]) != look(got[r][c])]
+    halves = sum(1 for c, r in inside if got[r][c][0] == "\u2580")
+    around = [(c, r) for r in range(rows) for c in range(columns)
+              if (c, r) not in set(inside) and look(got[r][c]) != (" ", 0, 0)]
+    print("  %dx%d, Wine as it drew it:" % (columns, rows))
+    print("\n".join("    |" + line for line in windows.text().split("\n")))
+    print("  the picture %dx%d at %d,%d: %d cells differ from Linux's, %d half blocks; %d cells drawn around it" % (
+        width, height, left, top, len(wrong), halves, len(around)))
+    for c, r in wrong[:5]:
+        print("    cell %d,%d: Linux %r, Wine %r" % (c, r, expected[r][c], got[r][c]))
+    check(wrong == [], "%d cells of the picture differ from the Linux build's" % len(wrong))
+    check(halves == len(inside), "%d of the picture's %d cells are not half blocks" % (len(inside) - halves, len(inside)))
+    check(around == [], "%d cells drawn outside the picture" % len(around))
+    windows.keys(key)
     linux.keys("Escape")
-    windows.keys("Escape")
+    status = windows.status()
     linux.status()
-    windows.status()
-    print("  %dx%d: %d cells compared, %d differ; Wine said %r" % (columns, rows, columns * rows, wrong,
-                                                                    windows.errors().strip()))
-    check(wrong == 0, "%d cells differ from the Linux build's" % wrong)
-    check(windows.errors() == linux.errors() and "will be cut" in windows.errors(),
-          "the notice differs: %r, Linux %r" % (windows.errors(), linux.errors()))
+    result = (status, windows.text(), windows.title(), windows.errors(), linux.errors())
     linux.close()
     windows.close()
+    return result
+
+
+def case_small_console():
+    # A console that cannot be made 80x50 (Wine's takes the pane's size):
+    # the whole picture fitted, as in a terminal of that size, never the
+    # grid cut. Wine's console prints escape sequences rather than carrying
+    # them out, so the console calls draw it: 16 colours, at most 80 wide
+    # (85 columns by 40 rows kept in proportion, narrowed to 80 by 38).
+    status, _, _, errors, linux_errors = fitted_pane(100, 40, (10, 1, 80, 38), [])
+    print("  Escape: status %s; Wine said %r" % (status, errors.strip()))
+    check(status == 0, "Escape ended with %s" % status)
+    check(errors == linux_errors and "fitted" in errors, "the notice differs: %r, Linux %r" % (errors, linux_errors))
+
+
+def case_terminal_path():
+    # As in Windows Terminal (WT_SESSION set) at its own size: never the
+    # console calls that size a console. Under Wine, whose console prints
+    # escape sequences, the console calls draw the fitted picture: 64x30,
+    # 640:600 in cells twice as tall as wide, centred across.
+    for key, wanted in (("Escape", 0), ("C-c", 1)):
+        status, text, title, errors, _ = fitted_pane(120, 30, (28, 0, 64, 30), ["WT_SESSION=1"], key)
+        print("  %s: status %s, title after %r" % (key, status, title))
+        check(status == wanted, "%s ended with %s, not %d" % (key, status, wanted))
+        check("Quorvalenti by Hexmoira" in text and not shows_shades(text), "%s: the pane was not given back" % key)
+        check(title != SHOW_TITLE, "%s: the show's title stayed" % key)
+        check("fitted" in errors, "no notice of the fitted picture: %r" % errors)
 
 
 def case_record():
@@ -611,6 +661,7 @@ CASES = {
     "ctrl-c-after-notice": case_ctrl_c_after_notice,
     "crash": case_crash,
     "small-console": case_small_console,
+    "terminal-path": case_terminal_path,
     "bad-input": case_bad_input,
     "window": case_window,
     "names": case_names,

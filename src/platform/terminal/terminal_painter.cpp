@@ -144,19 +144,27 @@ void TerminalPainter::redrawAll()
 
 std::string_view TerminalPainter::paint(const CellGrid& cells, const FrameBuffer& drawn)
 {
+    if (fitted && halfBlocks) {
+        const std::span<std::uint32_t> picture(samples);
+        resampler.resampleColour(drawn, picture);
+        return halfBlocks->encode(picture);
+    }
+    return cellEncoder.encode(shownCells(cells, drawn));
+}
+
+const CellGrid& TerminalPainter::shownCells(const CellGrid& cells, const FrameBuffer& drawn)
+{
     if (!fitted)
-        return cellEncoder.encode(cells);
+        return cells;
     const std::span<std::uint32_t> picture(samples);
     const int columns = fitted->columns, rows = fitted->rows;
     if (mode == CellMode::ascii) {
         resampler.resampleGreen(drawn, picture);
         glyphConverter.convert2x2(samples.data(), {0, 0, 2 * columns, 2 * rows}, 2 * columns, 0, 0,
                                   fittedCells.data());
-        return cellEncoder.encode(fittedCells);
+        return fittedCells;
     }
     resampler.resampleColour(drawn, picture);
-    if (halfBlocks)
-        return halfBlocks->encode(picture);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             const int top = nearestConsoleColour(samples[static_cast<std::size_t>(2 * row * columns + column)]);
@@ -165,5 +173,5 @@ std::string_view TerminalPainter::paint(const CellGrid& cells, const FrameBuffer
             fittedCells[static_cast<std::size_t>(row * frameColumns + column)] =
                 static_cast<std::uint16_t>(upperHalfBlock | top << 8 | bottom << 12);
         }
-    return cellEncoder.encode(fittedCells);
+    return fittedCells;
 }

@@ -53,6 +53,12 @@ public:
     // they were made from. Valid until the next call.
     std::string_view paint(const CellGrid& cells, const FrameBuffer& drawn);
 
+    // The cells that show this frame, for a painter in the 16 colours or in
+    // "ascii" (one that draws cells, not half blocks): the grid itself, or
+    // the frame fitted into the top-left pictureSize() cells of a grid.
+    // Valid until the next call.
+    const CellGrid& shownCells(const CellGrid& cells, const FrameBuffer& drawn);
+
 private:
     void fitHint(int columns, int rows, PictureSize picture);
 
