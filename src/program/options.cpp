@@ -43,7 +43,7 @@ constexpr const char* castOnly = "this build records only .cast";
 // What shapes a video alone: a build without videos neither lists nor takes it.
 bool forVideos(std::string_view name)
 {
-    return name == "--scale" || name == "--lossless" || name == "--fast";
+    return name == "--scale" || name == "--lossless" || name == "--fast" || name == "--upload";
 }
 
 bool chooseSurface(Options& options, Surface surface, std::string& problem)

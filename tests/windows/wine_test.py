@@ -627,7 +627,9 @@ def case_video_options():
     # This build records only .cast: --help lists nothing else, and the rest
     # is refused in one line before anything is loaded.
     result = wine(["--help"])
-    listed = [word for word in (".mp4", ".mkv", ".webm", "--scale", "--lossless", "--fast") if word in result.stdout]
+    # Whole words: --scale-mode is the window's, not a video's.
+    listed = [word for word in (".mp4", ".mkv", ".webm", "--scale", "--lossless", "--fast", "--upload")
+              if re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(word), result.stdout)]
     print("  --help: status %d, of the video words %s" % (result.returncode, listed or "none"))
     check(result.returncode == 0 and "--record FILE" in result.stdout and ".cast" in result.stdout and not listed,
           "--help lists what this build does not do: %s" % listed)
@@ -639,6 +641,7 @@ def case_video_options():
         (["--record", "moment.cast", "--scale", "2"], "--scale is for videos, and " + only),
         (["--record", "moment.cast", "--lossless"], "--lossless is for videos, and " + only),
         (["--fast"], "--fast is for videos, and " + only),
+        (["--record", "moment.cast", "--upload"], "--upload is for videos, and " + only),
     ]
     for words, expected in table:
         result = wine(words, WORK)
