@@ -77,6 +77,9 @@ make_chroot_base() {
     [ -z "$security" ] || printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$release"
   } >"$dir/etc/apt/sources.list.d/debian.sources"
   rm -f "$dir/etc/apt/sources.list"
+  # A cache to be copied, made again when lost: dpkg need not wait for the
+  # disk after every file.
+  echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/quorvalenti-unsafe-io"
   in_root "$dir" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -q &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages && apt-get clean" || return
   touch "$dir/.made"
