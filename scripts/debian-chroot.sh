@@ -59,17 +59,25 @@ chroot_base() {
 }
 
 # make_chroot_base RELEASE PURPOSE...: makes that base unless it is there,
-# removing the release's older bases of the same lists.
+# removing the release's older bases of the same lists. One with packages
+# starts as a copy of the release's minimal base, made first if missing.
 make_chroot_base() {
-  local release=$1 dir mirror security packages
+  local release=$1 dir mirror security
   dir=$(chroot_base "$@")
   [ -f "$dir/.made" ] && return
   shift
-  packages=$(chroot_packages "$@")
+  rm -rf "${dir%-*}-"????????????
+  if [ $# -gt 0 ]; then
+    make_chroot_base "$release" || return
+    mkdir -p "$dir" && cp -a "$(chroot_base "$release")/." "$dir" && rm "$dir/.made" || return
+    in_root "$dir" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+      --no-install-recommends $(chroot_packages "$@") && apt-get clean" || return
+    touch "$dir/.made"
+    return
+  fi
   mirror=$(archive_uri "")
   security=$(archive_uri -security)
   [ -n "$mirror" ] || { echo "no Debian entry for this machine's release in /etc/apt" >&2; return 1; }
-  rm -rf "${dir%-*}-"????????????
   mkdir -p "$dir"
   debootstrap --variant=minbase "$release" "$dir" "$mirror" || return
   {
@@ -80,8 +88,7 @@ make_chroot_base() {
   # A cache to be copied, made again when lost: dpkg need not wait for the
   # disk after every file.
   echo force-unsafe-io >"$dir/etc/dpkg/dpkg.cfg.d/quorvalenti-unsafe-io"
-  in_root "$dir" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -q &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $packages && apt-get clean" || return
+  in_root "$dir" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -q && apt-get clean" || return
   touch "$dir/.made"
 }
 
