@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Quiet steps for the scripts, sourced by them: each step prints one line
 # saying what it does, ended by the time it took, and sends what its
 # commands print to one log under build/ ($QUORVALENTI_LOG); when a step
