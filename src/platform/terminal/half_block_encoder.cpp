@@ -182,22 +182,11 @@ bool HalfBlockEncoder::needs(int wanted, int now) const
 
 char* HalfBlockEncoder::write(char* out, const Writing& writing, Cell& shownCell)
 {
-    const bool foreground = needs(writing.foreground, foregroundNow);
-    const bool background = needs(writing.background, backgroundNow);
-    if (foreground || background) {
-        out = put(out, "\x1b[");
-        if (foreground) {
-            out = putColour(out, writing.foreground, false);
-            foregroundNow = writing.foreground;
-            if (background)
-                *out++ = ';';
-        }
-        if (background) {
-            out = putColour(out, writing.background, true);
-            backgroundNow = writing.background;
-        }
-        *out++ = 'm';
-    }
+    out = putColourChange(out, needs(writing.foreground, foregroundNow), writing.foreground,
+                          needs(writing.background, backgroundNow), writing.background, foregroundNow,
+                          backgroundNow, [this](char* at, int colour, bool background) {
+                              return putColour(at, colour, background);
+                          });
     out = put(out, writing.glyph);
     if (writing.glyph == upperHalf)
         shownCell = {foregroundNow, backgroundNow};

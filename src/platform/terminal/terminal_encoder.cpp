@@ -410,22 +410,9 @@ char* TerminalEncoder::encodeRow(char* out, const std::uint16_t* next, std::uint
             continue;
         }
         const Writing writing = writingOf(looks[move.column], move.choice);
-        const bool foreground = writing.foreground != anyColour && writing.foreground != foregroundNow;
-        const bool background = writing.background != anyColour && writing.background != backgroundNow;
-        if (foreground || background) {
-            out = put(out, "\x1b[");
-            if (foreground) {
-                out = putColour(out, writing.foreground, false);
-                foregroundNow = writing.foreground;
-                if (background)
-                    *out++ = ';';
-            }
-            if (background) {
-                out = putColour(out, writing.background, true);
-                backgroundNow = writing.background;
-            }
-            *out++ = 'm';
-        }
+        out = putColourChange(out, writing.foreground != anyColour && writing.foreground != foregroundNow,
+                              writing.foreground, writing.background != anyColour && writing.background != backgroundNow,
+                              writing.background, foregroundNow, backgroundNow, putColour);
         const Code& glyph = glyphs[writing.character];
         std::memcpy(out, glyph.bytes.data(), glyph.bytes.size());
         out += glyph.length;

@@ -30,10 +30,11 @@ constexpr int forwardCost(int count)
     return count == 1 ? 3 : 3 + digitCount(count);
 }
 
+char* put(char* out, std::string_view text);
+
 // The most bytes putTabStops writes for a terminal up to 65535 columns wide.
 constexpr std::size_t maxTabStopBytes = 1 + 4 + 65536 / tabWidth * 6;
 
-char* put(char* out, std::string_view text);
 char* putNumber(char* out, int value);
 // "ESC[n" and the final byte; the count is left out where it is 1.
 char* putSequence(char* out, int count, char final);
@@ -41,6 +42,30 @@ char* putSequence(char* out, int count, char final);
 char* putTabStops(char* out, int columns);
 // The shortest way along a row from column `from` (-1: not known) to `to`.
 char* putAcross(char* out, int from, int to);
+// "ESC[fg;bgm" setting the colours that change, where any does, and noting
+// them in `foregroundNow` and `backgroundNow`; `putColour(out, colour,
+// isBackground)` writes one colour's parameters.
+template <typename PutColour>
+char* putColourChange(char* out, bool foreground, int newForeground, bool background, int newBackground,
+                      int& foregroundNow, int& backgroundNow, PutColour putColour)
+{
+    if (!foreground && !background)
+        return out;
+    out = put(out, "\x1b[");
+    if (foreground) {
+        out = putColour(out, newForeground, false);
+        foregroundNow = newForeground;
+        if (background)
+            *out++ = ';';
+    }
+    if (background) {
+        out = putColour(out, newBackground, true);
+        backgroundNow = newBackground;
+    }
+    *out++ = 'm';
+    return out;
+}
+
 // Where a terminal's cursor stands; -1 where that is not known.
 struct CursorPlace {
     int column = -1;
