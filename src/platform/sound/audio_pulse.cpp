@@ -167,8 +167,9 @@ void play()
     const auto blockTime = std::chrono::duration_cast<AudioClock::duration>(
         std::chrono::duration<double>(static_cast<double>(audioBlockFrames) / audioSampleRate));
     AudioClock::time_point lastTaken = AudioClock::now();
-    // While the server takes nothing: when the next block is due.
-    std::optional<AudioClock::time_point> silentNext;
+    // While the server takes nothing, `silent`: when the next block is due.
+    bool silent = false;
+    AudioClock::time_point silentNext{};
     while (phase.load() == Phase::playing) {
         const bool lost = gone();
         const std::size_t room = lost ? 0 : pulse.room(stream);
@@ -184,21 +185,23 @@ void play()
             renderBlock({blockSamples, audioBlockFrames, stamp, waiting});
             pulse.write(stream, blockSamples, blockBytes, nullptr, 0, PA_SEEK_RELATIVE);
             lastTaken = stamp;
-            silentNext.reset();
+            silent = false;
             iterate(stamp);
             continue;
         }
         const AudioClock::time_point now = AudioClock::now();
-        if (!silentNext && (lost || now - lastTaken >= stallLimit))
+        if (!silent && (lost || now - lastTaken >= stallLimit)) {
+            silent = true;
             silentNext = now;
-        if (silentNext && now >= *silentNext) {
+        }
+        if (silent && now >= silentNext) {
             // Without a server that plays, the song goes on silently in real
             // time, as on the silent output.
-            renderBlock({blockSamples, audioBlockFrames, *silentNext, audioBlockFrames});
-            *silentNext += blockTime;
+            renderBlock({blockSamples, audioBlockFrames, silentNext, audioBlockFrames});
+            silentNext += blockTime;
             continue;
         }
-        iterate(silentNext ? *silentNext : now + blockTime);
+        iterate(silent ? silentNext : now + blockTime);
     }
 }
 
