@@ -275,6 +275,13 @@ void measureTerminal()
     painter->setTerminalSize(columns, rows, pixelWidth, pixelHeight);
 }
 
+// The painter of the look chosen, for the colours the terminal says it has.
+void makePainter()
+{
+    painter.emplace(lookMode, lookFit, terminalColoursFrom(std::getenv("COLORTERM"), std::getenv("TERM")));
+    measureTerminal();
+}
+
 void setTitle(std::string_view title)
 {
     std::string text = "\x1b]0;";
@@ -311,10 +318,8 @@ bool openConsole()
 void attachConsole(int fd)
 {
     terminalFd = fd;
-    if (fd >= 0 && !painter) {
-        painter.emplace(lookMode, lookFit, terminalColoursFrom(std::getenv("COLORTERM"), std::getenv("TERM")));
-        measureTerminal();
-    }
+    if (fd >= 0 && !painter)
+        makePainter();
 }
 
 void chooseConsoleLook(CellMode mode, FitChoice fit)
@@ -375,8 +380,7 @@ void setupConsole(bool (*interrupted)())
     if (terminalFd < 0)
         return;
     interruptWait = interrupted;
-    painter.emplace(lookMode, lookFit, terminalColoursFrom(std::getenv("COLORTERM"), std::getenv("TERM")));
-    measureTerminal();
+    makePainter();
 
     holdConsoleInput();
     wantScreen = 1;

@@ -37,6 +37,15 @@ Played playFor(double seconds)
     return played;
 }
 
+// Ends the session, which must never wait on the server: should it, the
+// alarm ends the test program instead of leaving it hanging.
+void shutdownWithoutWaiting()
+{
+    alarm(10);
+    shutdownSound();
+    alarm(0);
+}
+
 // The server the card's output finds: PULSE_SERVER, or the user's socket
 // under XDG_RUNTIME_DIR; both are put back afterwards.
 class MusicServer : public SoundSession {
@@ -145,14 +154,11 @@ TEST_F(MusicServer, AFrozenServerHoldsNeitherTheSongNorItsEnd)
     EXPECT_LE(thawed.songTicks, thawed.wallTicks + 5.0);
     EXPECT_EQ(server.playbackStreams(), 1);
 
-    // Ending the session never waits on the server; should it, the alarm
-    // ends the test program instead of leaving it hanging.
+    // Ending the session while the server is frozen.
     playFor(0.2);
     server.freeze();
     playFor(0.2);
-    alarm(10);
-    shutdownSound();
-    alarm(0);
+    shutdownWithoutWaiting();
     server.thaw();
 }
 
@@ -197,9 +203,7 @@ TEST_F(MusicServer, AServerLostMidShowLeavesTheSongPlaying)
     const Played lost = playFor(1.0);
     EXPECT_LE(lost.songTicks, lost.wallTicks + 0.05);
     EXPECT_GE(lost.songTicks, lost.wallTicks / 2);
-    alarm(10);
-    shutdownSound();
-    alarm(0);
+    shutdownWithoutWaiting();
 }
 
 }  // namespace
